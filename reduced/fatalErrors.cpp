@@ -1,0 +1,26 @@
+#include "reduced/fatalErrors.h"
+
+#include <cstdlib>
+
+FILE* openFileOrExit(const char* path, const char* mode) {
+    FILE* file = std::fopen(path, mode);
+    if (file == nullptr) {
+        std::printf("Error: could not open file %s.\n", path);
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    return file;
+}
+
+void assertEqualOrExit(int a, int b, int code) {
+    if (a == b) return;
+    std::printf("Error: assertion %d == %d failed (%d).\n", a, b, code);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+void exitWithMessage(const char* message, int status) {
+    std::printf("%s\n", message);
+    std::fflush(stdout);
+    std::exit(status);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Fatal-error helpers shared by the loaders: print the message on standard
+// output and end the process with the given status.
+
+#include <cstdio>
+
+// Opens `path` with `mode`; on failure prints "Error: could not open file %s.\n"
+// and exits with status 1.
+FILE* openFileOrExit(const char* path, const char* mode);
+
+// When a != b prints "Error: assertion %d == %d failed (%d).\n" and exits with
+// status 1. `code` says which check failed.
+void assertEqualOrExit(int a, int b, int code);
+
+// Prints `message` and "\n", then exits with `status`.
+[[noreturn]] void exitWithMessage(const char* message, int status = 1);

@@ -1,0 +1,112 @@
+#include "reduced/matrixFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// Bytes left in the file from the current position, or -1 if unknown.
+long long bytesRemaining(FILE* f) {
+    long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    long end = std::ftell(f);
+    if (end < 0 || std::fseek(f, here, SEEK_SET) != 0) return -1;
+    return static_cast<long long>(end) - here;
+}
+
+// Whether m x n elements of the given width are non-negative sizes that the
+// remaining bytes hold (checked without overflow).
+bool fitsInFile(std::int32_t m, std::int32_t n, std::size_t width, long long remaining) {
+    if (m < 0 || n < 0 || remaining < 0) return false;
+    if (m == 0 || n == 0) return true;
+    return static_cast<unsigned long long>(n) <=
+           static_cast<unsigned long long>(remaining) / width / static_cast<unsigned long long>(m);
+}
+
+// The header is trusted only when its sizes are non-negative and the file
+// holds every element they announce, so nothing is allocated from a bad one.
+template <class T>
+int readMatrix(const char* path, int& m, int& n, std::vector<T>& data) {
+    File f(std::fopen(path, "rb"));
+    if (!f) {
+        std::printf("Can't open input matrix file: %s.\n", path);
+        return 1;
+    }
+    std::int32_t header[2];
+    if (std::fread(header, sizeof(std::int32_t), 2, f.get()) != 2 ||
+        !fitsInFile(header[0], header[1], sizeof(T), bytesRemaining(f.get()))) {
+        std::printf("Error reading the matrix from disk file: %s.\n", path);
+        return 1;
+    }
+    std::size_t count = static_cast<std::size_t>(header[0]) * static_cast<std::size_t>(header[1]);
+    std::vector<T> values(count);
+    if (std::fread(values.data(), sizeof(T), count, f.get()) < count) {
+        std::printf("Error reading the matrix from disk file: %s.\n", path);
+        return 1;
+    }
+    m = header[0];
+    n = header[1];
+    data = std::move(values);
+    return 0;
+}
+
+}  // namespace
+
+int readMatrixDouble(const char* path, int& m, int& n, std::vector<double>& data) {
+    return readMatrix(path, m, n, data);
+}
+
+int readMatrixFloat(const char* path, int& m, int& n, std::vector<float>& data) {
+    return readMatrix(path, m, n, data);
+}
+
+int writeMatrixFloat(const char* path, int m, int n, const float* data) {
+    File f(std::fopen(path, "wb"));
+    if (!f) {
+        std::printf("Can't open output file: %s.\n", path);
+        return 1;
+    }
+    std::int32_t header[2] = {m, n};
+    if (std::fwrite(header, sizeof(std::int32_t), 2, f.get()) != 2) {
+        std::printf("Error writing the matrix header to disk file: %s.\n", path);
+        return 1;
+    }
+    std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    if (std::fwrite(data, sizeof(float), count, f.get()) < count || std::fflush(f.get()) != 0) {
+        std::printf("Error writing the matrix to disk file: %s.\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+void readMatrixDoubleOrExit(const char* path, int& m, int& n, std::vector<double>& data) {
+    if (readMatrixDouble(path, m, n, data) != 0) std::exit(1);
+}
+
+void readMatrixFloatOrExit(const char* path, int& m, int& n, std::vector<float>& data) {
+    if (readMatrixFloat(path, m, n, data) != 0) std::exit(1);
+}
+
+void writeMatrixFloatOrExit(const char* path, int m, int n, const float* data) {
+    if (writeMatrixFloat(path, m, n, data) != 0) std::exit(1);
+}
+
+void transposeColumnToRowMajor(int m, int n, float* p) {
+    const long long total = static_cast<long long>(m) * n;
+    for (long long i = 0; i < total; ++i) {
+        // Follow the chain of earlier swaps to where the value for i now lies.
+        long long j = i;
+        do {
+            j = j / n + (j % n) * m;
+        } while (j < i);
+        if (j > i) std::swap(p[i], p[j]);
+    }
+}

@@ -1,0 +1,64 @@
+#include "reduced/paddedModalMatrix.h"
+
+#include <cblas.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+PaddedModalMatrix::PaddedModalMatrix(int numVertices, int numModes, const float* U)
+    : numVertices_(numVertices), numModes_(numModes), rowLength_(paddedLength(numModes)) {
+    const std::size_t rows = static_cast<std::size_t>(3) * numVertices;
+    const std::size_t floats = rows * rowLength_;
+    raw_ = std::malloc(floats * sizeof(float) + 16);
+    if (raw_ == nullptr) throw std::bad_alloc();
+    // Rounded down to 16 then advanced by 16: every row starts 16-byte aligned
+    // because R is a multiple of four floats.
+    auto address = (reinterpret_cast<std::uintptr_t>(raw_) & ~static_cast<std::uintptr_t>(15)) + 16;
+    data_ = reinterpret_cast<float*>(address);
+    std::fill(data_, data_ + floats, 0.0f);
+    for (std::size_t i = 0; i < rows; ++i)
+        for (int j = 0; j < numModes; ++j) data_[i * rowLength_ + j] = U[j * rows + i];
+}
+
+PaddedModalMatrix::~PaddedModalMatrix() { std::free(raw_); }
+
+namespace {
+
+// Lane k accumulates the products of entries k, k+4, k+8, ...; the lanes are
+// then summed as (0+2) + (1+3).
+inline float dotAligned(const float* row, const float* q, int length) {
+    __m128 sum = _mm_setzero_ps();
+    for (int j = 0; j < length; j += 4) sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(row + j), _mm_load_ps(q + j)));
+    __m128 pairs = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));  // lanes 0+2, 1+3
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
+}
+
+}  // namespace
+
+void PaddedModalMatrix::assembleVertex(int v, const float* q, float* out) const {
+    const float* r = row(3 * v);
+    out[0] = dotAligned(r, q, rowLength_);
+    out[1] = dotAligned(r + rowLength_, q, rowLength_);
+    out[2] = dotAligned(r + 2 * rowLength_, q, rowLength_);
+    out[3] = 0.0f;
+}
+
+void PaddedModalMatrix::projectVertexForce(int v, float fx, float fy, float fz, float* qf) const {
+    const float* rx = row(3 * v);
+    const float* ry = rx + rowLength_;
+    const float* rz = ry + rowLength_;
+    for (int j = 0; j < rowLength_; ++j) qf[j] += fx * rx[j] + fy * ry[j] + fz * rz[j];
+}
+
+void PaddedModalMatrix::multiply(const float* q, float* u, float beta) const {
+    const int rows = 3 * numVertices_;
+    if (rows == 0) return;
+    cblas_sgemv(CblasColMajor, CblasTrans, rowLength_, rows, 1.0f, data_, rowLength_, q, 1, beta, u, 1);
+}
+
+void PaddedModalMatrix::assemble(const float* q, float* u) const { multiply(q, u, 0.0f); }
+
+void PaddedModalMatrix::assembleAdd(const float* q, float* u) const { multiply(q, u, 1.0f); }
