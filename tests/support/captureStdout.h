@@ -15,3 +15,12 @@ std::string captureStdout(F&& f) {
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
+
+#include <unistd.h>
+
+// For death tests, which match standard error only: sends what the dying
+// code prints on standard output there too.
+inline void stdoutToStderr() {
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+}

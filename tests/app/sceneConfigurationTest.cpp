@@ -1,0 +1,101 @@
+#include "app/sceneConfiguration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/captureStdout.h"
+#include "support/tempDir.h"
+
+namespace {
+
+struct Loaded {
+    SceneConfiguration scene{};
+    std::string output;
+};
+
+Loaded load(const std::string& contents, bool developerMode = false) {
+    TempDir dir;
+    std::string path = dir.write("scene.config", contents);
+    Loaded l;
+    l.output = captureStdout([&] { readSceneConfiguration(path.c_str(), developerMode, l.scene); });
+    return l;
+}
+
+TEST(SceneConfiguration, DefaultsAndTheFirstMissingRequiredKey) {
+    Loaded l = load("# empty scene\n");
+    EXPECT_EQ(l.output.rfind("Error: option RIGIDOBJECTFILENAME didn't have an entry in the config file.\n", 0), 0u);
+    const SceneConfiguration& s = l.scene;
+    EXPECT_EQ(s.windowWidth, 800);
+    EXPECT_STREQ(s.rigidObjectFilename, "");
+    EXPECT_STREQ(s.modesFilename, "__none");
+    EXPECT_STREQ(s.lightingConfigFilename, "configFiles/default.lighting");
+    EXPECT_FLOAT_EQ(s.renderedTorqueStiffness, 15.27f);
+    EXPECT_DOUBLE_EQ(s.maxNumProcessedNodesLowRatio, 0.85);
+    EXPECT_DOUBLE_EQ(s.cameraLattitude, 20.0);
+    EXPECT_DOUBLE_EQ(s.alternativeSchedulerRate, 2000.0);
+    EXPECT_EQ(s.renderOnGPU, 1);
+    EXPECT_FALSE(s.deformableDistanceFieldMode);
+    EXPECT_FALSE(s.soundSimulation);
+}
+
+TEST(SceneConfiguration, ListingFollowsTheKeyOrder) {
+    Loaded l = load("*kVC\n0.5\n");
+    const char* order[] = {"WINDOWWIDTH: 800\n", "RIGIDOBJECTFILENAME: \n", "KVC: 0.5\n", "KWALL: -1E-06\n",
+                           "VIRTUALOBJECTHOMEPOS[2]: 0\n", "LIGHTINGCONFIGFILENAME: configFiles/default.lighting\n",
+                           "SOUNDCONFIGFILENAME: __none\n"};
+    std::size_t at = 0;
+    for (const char* line : order) {
+        std::size_t found = l.output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
+        at = found;
+    }
+}
+
+TEST(SceneConfiguration, EnvironmentStiffness) {
+    struct Case {
+        const char* file;
+        bool given;
+        float kWall;
+    };
+    const Case cases[] = {
+        {"*kVC\n0.5\n", false, 0.0f},
+        {"*kVC\n0.5\n*kWall\n0\n", true, 0.0f},
+        {"*kVC\n0.5\n*kWall\n2.5\n", true, 2.5f},
+        {"*kVC\n0.5\n*kWall\n-3\n", false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Loaded l = load(c.file);
+        EXPECT_EQ(l.scene.kWallGiven, c.given) << c.file;
+        EXPECT_FLOAT_EQ(l.scene.kWall, c.kWall) << c.file;
+    }
+}
+
+TEST(SceneConfiguration, SafetySwitchDefaultsToDeveloperMode) {
+    EXPECT_EQ(load("", true).scene.enableForceSafetySwitch, 1);
+    EXPECT_EQ(load("", false).scene.enableForceSafetySwitch, 0);
+    EXPECT_EQ(load("*enableForceSafetySwitch\n0\n", true).scene.enableForceSafetySwitch, 0);
+}
+
+TEST(SceneConfiguration, ModesFollowTheirFileNames) {
+    EXPECT_FALSE(load("*deformableDistanceFieldConfigFilename\n__none\n").scene.deformableDistanceFieldMode);
+    Loaded l = load("*deformableDistanceFieldConfigFilename\nfield.config\n*soundConfigFilename\nsound.config\n");
+    EXPECT_TRUE(l.scene.deformableDistanceFieldMode);
+    EXPECT_TRUE(l.scene.soundSimulation);
+}
+
+TEST(SceneConfiguration, HomePositionKeysWithBrackets) {
+    Loaded l = load("*virtualObjectHomePos[0]\n1\n*virtualObjectHomePos[1]\n2\n*virtualObjectHomePos[2]\n3\n");
+    EXPECT_FLOAT_EQ(l.scene.virtualObjectHomePos[0], 1.0f);
+    EXPECT_FLOAT_EQ(l.scene.virtualObjectHomePos[2], 3.0f);
+}
+
+TEST(SceneConfiguration, MissingFileGoesOnWithDefaults) {
+    SceneConfiguration s{};
+    std::string out = captureStdout([&] { readSceneConfiguration("/nonexistent/scene.config", false, s); });
+    EXPECT_EQ(out.rfind("Error: could not open option file /nonexistent/scene.config\n", 0), 0u);
+    EXPECT_EQ(s.windowHeight, 800);
+}
+
+}  // namespace
