@@ -14,7 +14,7 @@ OptionString deviceName;
 
 int main(int argc, char** argv) {
     CommandLine commandLine;
-    if (!parseCommandLine(argc, argv, commandLine)) return 1;
+    if (int status = parseCommandLine(argc, argv, commandLine); status >= 0) return status;
     std::printf("Starting application.\n");
 
     const char* path = commandLine.configurationPath.c_str();

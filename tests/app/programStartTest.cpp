@@ -38,10 +38,10 @@ struct ProgramStart : testing::Test {
     }
 };
 
-TEST_F(ProgramStart, UsageWithoutAConfigurationPath) {
-    for (const char* arguments : {"", "-d"}) {
+TEST_F(ProgramStart, UsageWithoutAConfigurationPathOrOnRequest) {
+    for (auto [arguments, status] : {std::pair{"", 1}, std::pair{"-d", 1}, std::pair{"--help", 0}}) {
         ProgramRun run = runProgram(dir, arguments);
-        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_EQ(run.status, status) << arguments;
         EXPECT_EQ(run.output, "Haptic simulation of contact between deformable and rigid objects.\n"
                               "Usage: " HAPTICSIM_BINARY_DIR "/hapticsim [-d] [config file]\n"
                               "   -d: use developer mode (not necessary for most users)\n")
