@@ -1,15 +1,12 @@
 #include "reduced/reducedNewmarkSolver.h"
 
+#include "reduced/lapack.h"
+
 #include <cblas.h>
-#include <lapack.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <type_traits>
 
-// LAPACK is called directly rather than through its C wrapper: the wrapper's
-// library drags in a second, threaded BLAS that clashes with the serial one.
-static_assert(std::is_same_v<lapack_int, int>, "the pivot array is passed to LAPACK as is");
 
 ReducedNewmarkSolver::ReducedNewmarkSolver(int r, double timestep, const double* massMatrix,
                                            PolynomialForceModel* forceModel, int solver,
@@ -24,8 +21,8 @@ ReducedNewmarkSolver::ReducedNewmarkSolver(int r, double timestep, const double*
     if (r > 0) {
         double optimal = 0;
         int query = -1, one = 1, info = 0;
-        LAPACK_dsysv("U", &r, &one, systemMatrix_.data(), &r, pivots_.data(), solution_.data(), &r,
-                     &optimal, &query, &info);
+        dsysv_("U", &r, &one, systemMatrix_.data(), &r, pivots_.data(), solution_.data(), &r,
+               &optimal, &query, &info, 1);
         if (info == 0) lwork_ = std::max(lwork_, static_cast<int>(optimal));
     }
     work_.resize(std::max(lwork_, 1));
@@ -119,17 +116,17 @@ int ReducedNewmarkSolver::solve() {
     int info = 0;
     switch (solver_) {
     case kGaussianElimination:
-        LAPACK_dgesv(&r_, &one, A, &r_, pivots_.data(), x, &r_, &info);
+        dgesv_(&r_, &one, A, &r_, pivots_.data(), x, &r_, &info);
         if (info != 0)
             std::printf("Error: Gaussian elimination solver returned non-zero exit status %d.\n", info);
         break;
     case kSymmetricIndefinite:
-        LAPACK_dsysv("U", &r_, &one, A, &r_, pivots_.data(), x, &r_, work_.data(), &lwork_, &info);
+        dsysv_("U", &r_, &one, A, &r_, pivots_.data(), x, &r_, work_.data(), &lwork_, &info, 1);
         if (info != 0)
             std::printf("Error: Symmetric indefinite solver returned non-zero exit status %d.\n", info);
         break;
     case kPositiveDefinite:
-        LAPACK_dposv("U", &r_, &one, A, &r_, x, &r_, &info);
+        dposv_("U", &r_, &one, A, &r_, x, &r_, &info, 1);
         if (info != 0)
             std::printf("Error: Positive-definite Cholesky solver returned non-zero exit status %d.\n",
                         info);
