@@ -1,0 +1,205 @@
+#include "mesh/objReader.h"
+
+#include "mesh/mtlReader.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace {
+// Lines are read into a buffer of this size: a longer line ends the reading.
+constexpr int kLineBufferSize = 1000;
+constexpr int kMaxIgnoredLineWarnings = 5;
+
+// Runs of spaces become one space and trailing spaces go (tabs stay).
+std::string collapseSpaces(const char* raw) {
+    std::string line;
+    for (const char* c = raw; *c; ++c)
+        if (*c != ' ' || line.empty() || line.back() != ' ') line.push_back(*c);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The text after a seven-character keyword ("usemtl " and "mtllib ").
+std::string keywordArgument(const std::string& line) { return line.size() > 7 ? line.substr(7) : ""; }
+
+std::vector<std::string> splitTokens(const std::string& line, std::size_t start) {
+    std::vector<std::string> tokens;
+    while (start < line.size()) {
+        std::size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        tokens.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return tokens;
+}
+
+bool indexInRange(int index, int count) { return index >= 0 && index < count; }
+}  // namespace
+
+ObjReader::ObjReader(PolygonMesh& mesh, const std::string& filename, bool verbose)
+    : mesh_(mesh), filename_(filename), verbose_(verbose) {}
+
+void ObjReader::read() {
+    mesh_ = PolygonMesh();
+    Material defaultMaterial;
+    defaultMaterial.name = "default";
+    defaultMaterial.ambient = defaultMaterial.diffuse = defaultMaterial.specular = {1.0, 1.0, 1.0};
+    mesh_.materials_.push_back(defaultMaterial);
+    if (verbose_) std::cout << "Parsing .obj file '" << filename_ << "'." << std::endl;
+
+    std::ifstream in(filename_);
+    if (!in) throw ObjFileException("Couldn't open .obj file '" + filename_ + "'");
+    char buffer[kLineBufferSize];
+    while (!in.fail()) {
+        ++lineNumber_;
+        in.getline(buffer, kLineBufferSize);
+        parseLine(collapseSpaces(buffer));
+    }
+    checkFaceIndices();
+    if (mesh_.vertices_.empty()) throw ObjFileException("The .obj file '" + filename_ + "' has no vertices.");
+    mesh_.computeBoundingData();
+    if (verbose_) printStatistics();
+}
+
+void ObjReader::parseLine(const std::string& line) {
+    const char* s = line.c_str();
+    Vec3d v;
+    if (startsWith(line, "v ")) {
+        if (std::sscanf(s, "v %lf %lf %lf", &v.x, &v.y, &v.z) < 3) throwAtLine("Invalid vertex");
+        mesh_.vertices_.push_back(v);
+    } else if (startsWith(line, "vn ")) {
+        if (std::sscanf(s, "vn %lf %lf %lf", &v.x, &v.y, &v.z) < 3) throwAtLine("Invalid normal");
+        mesh_.normals_.push_back(v);
+    } else if (startsWith(line, "vt ")) {
+        if (std::sscanf(s, "vt %lf %lf", &v.x, &v.y) < 2) throwAtLine("Invalid texture coordinate");
+        mesh_.textureCoordinates_.push_back(v);
+    } else if (startsWith(line, "g ")) {
+        std::vector<char> name(line.size() + 1, '\0');
+        if (std::sscanf(s, "g %s\n", name.data()) < 1 && verbose_)
+            std::cout << "Warning:  Empty group name encountered: " << filename_ << " " << lineNumber_ << std::endl;
+        selectGroup(name.data());
+    } else if (startsWith(line, "f ")) {
+        parseFace(line, 2);
+    } else if (startsWith(line, "fo ")) {
+        parseFace(line, 3);
+    } else if (line.empty() || line[0] == '#') {
+        // comments and blank lines
+    } else if (startsWith(line, "usemtl")) {
+        useMaterial(keywordArgument(line));
+    } else if (startsWith(line, "mtllib")) {
+        readMaterialLibrary(materialLibraryPath(filename_, keywordArgument(line)), mesh_.materials_);
+    } else if (startsWith(line, "s ")) {
+        ignoreLine(line);
+    } else {
+        throwAtLine("Invalid line in .obj file '" + filename_ + "': " + line);
+    }
+}
+
+void ObjReader::parseFace(const std::string& line, std::size_t tokensStart) {
+    ensureGroup(0);
+    Face face;
+    for (const std::string& token : splitTokens(line, tokensStart)) face.push_back(parseFaceToken(token));
+    std::vector<Face>& faces = mesh_.groups_[currentGroup_].faces;
+    faceSources_.push_back({currentGroup_, static_cast<int>(faces.size()), lineNumber_});
+    faces.push_back(face);
+    ++facesRead_;
+}
+
+FaceVertex ObjReader::parseFaceToken(const std::string& token) const {
+    const char* s = token.c_str();
+    unsigned int a = 0, b = 0, c = 0;
+    FaceVertex fv;
+    if (token.find("//") != std::string::npos) {
+        if (std::sscanf(s, "%u//%u", &a, &c) != 2) throwAtLine("Invalid face");
+        fv.hasNormal = true;
+    } else if (std::sscanf(s, "%u/%u/%u", &a, &b, &c) == 3) {
+        fv.hasTextureCoordinate = fv.hasNormal = true;
+    } else if (token.find('/') != std::string::npos) {
+        if (std::sscanf(s, "%u/%u", &a, &b) != 2) throwAtLine("Invalid face");
+        fv.hasTextureCoordinate = true;
+    } else if (std::sscanf(s, "%u", &a) != 1) {
+        throwAtLine("Invalid face");
+    }
+    // Unsigned wrap-around: 0 and negative file indices become negative here
+    // and are refused by checkFaceIndices.
+    fv.positionIndex = static_cast<int>(a - 1);
+    if (fv.hasTextureCoordinate) fv.textureCoordinateIndex = static_cast<int>(b - 1);
+    if (fv.hasNormal) fv.normalIndex = static_cast<int>(c - 1);
+    return fv;
+}
+
+void ObjReader::ensureGroup(int materialIndex) {
+    if (!mesh_.groups_.empty()) return;
+    mesh_.groups_.push_back({"default", materialIndex, {}});
+    currentGroup_ = 0;
+}
+
+void ObjReader::selectGroup(const std::string& name) {
+    // A "g" line whose name cannot be read selects the group "default".
+    std::string groupName = name.empty() ? "default" : name;
+    for (int g = 0; g < mesh_.numGroups(); ++g) {
+        if (mesh_.groups_[g].name == groupName) {
+            currentGroup_ = g;
+            return;
+        }
+    }
+    mesh_.groups_.push_back({groupName, currentMaterial_, {}});
+    currentGroup_ = mesh_.numGroups() - 1;
+}
+
+void ObjReader::useMaterial(const std::string& name) {
+    int found = -1;
+    for (int m = 0; m < mesh_.numMaterials() && found < 0; ++m)
+        if (mesh_.materials_[m].name == name) found = m;
+    if (found < 0) {
+        char reason[kLineBufferSize + 64];
+        std::snprintf(reason, sizeof reason, "Material %s does not exist.\n", name.c_str());
+        throw ObjFileException(reason);
+    }
+    currentMaterial_ = found;
+    if (mesh_.groups_.empty())
+        ensureGroup(found);
+    else
+        mesh_.groups_[currentGroup_].materialIndex = found;
+}
+
+void ObjReader::ignoreLine(const std::string& line) {
+    if (verbose_ && ignoredLines_ < kMaxIgnoredLineWarnings) {
+        std::cout << "Warning: ignoring '" << line[0] << "' line" << std::endl;
+        if (ignoredLines_ + 1 == kMaxIgnoredLineWarnings)
+            std::cout << "(suppressing further output of ignored lines)" << std::endl;
+    }
+    ++ignoredLines_;
+}
+
+void ObjReader::checkFaceIndices() const {
+    for (const FaceSource& source : faceSources_) {
+        for (const FaceVertex& fv : mesh_.groups_[source.group].faces[source.face]) {
+            const char* what = nullptr;
+            if (!indexInRange(fv.positionIndex, mesh_.numVertices()))
+                what = "vertex";
+            else if (fv.hasTextureCoordinate && !indexInRange(fv.textureCoordinateIndex, mesh_.numTextureCoordinates()))
+                what = "texture coordinate";
+            else if (fv.hasNormal && !indexInRange(fv.normalIndex, mesh_.numNormals()))
+                what = "normal";
+            if (what)
+                throw ObjFileException(std::string("Invalid face: a ") + what +
+                                           " index is 0, negative or beyond the elements in the file",
+                                       filename_, source.line);
+        }
+    }
+}
+
+void ObjReader::printStatistics() const {
+    std::cout << "Parsed obj file '" << filename_ << "'; statistics:" << std::endl;
+    std::cout << "   " << mesh_.numGroups() << " groups," << std::endl;
+    std::cout << "   " << facesRead_ << " faces," << std::endl;
+    std::cout << "   " << mesh_.numVertices() << " vertices," << std::endl;
+    std::cout << "   " << mesh_.numNormals() << " normals, " << std::endl;
+    std::cout << "   " << mesh_.numTextureCoordinates() << " texture coordinates, " << std::endl;
+}
+
+void ObjReader::throwAtLine(const std::string& reason) const { throw ObjFileException(reason, filename_, lineNumber_); }
