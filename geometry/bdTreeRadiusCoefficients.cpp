@@ -1,0 +1,32 @@
+#include "geometry/bdTreeRadiusCoefficients.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "geometry/boundedByteReader.h"
+
+void BDTreeRadiusCoefficients::load(const char* path) {
+    BoundedByteReader in;
+    if (!in.open(path))
+        throw 1;
+    std::int32_t r, numNodes;
+    if (!in.read(r))
+        throw 4;
+    if (r < 0)
+        throw 2;
+    if (!in.read(numNodes))
+        throw 4;
+    if (numNodes <= 0)
+        throw 3;
+    std::printf("r: %d numNodes: %d\n", r, numNodes);
+    const std::uint64_t count = static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(numNodes);
+    if (in.remaining() != count * sizeof(float))
+        throw 4;
+    std::vector<float> coefficients(count);
+    for (float& c : coefficients)
+        in.read(c);
+    std::printf("BD-Tree coefficients loaded.\n");
+    r_ = r;
+    numNodes_ = numNodes;
+    coefficients_ = std::move(coefficients);
+}

@@ -1,0 +1,13 @@
+#include "geometry/boundedByteReader.h"
+
+#include <fstream>
+#include <iterator>
+
+bool BoundedByteReader::open(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    position_ = 0;
+    return true;
+}
