@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "../geometry/fieldFixtures.h"
+#include "geometry/closestPointGrid.h"
+#include "support/tempDir.h"
+
+using namespace fieldFixtures;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+// Runs the tool with the arguments; standard output and error together.
+ToolRun runField(const std::string& arguments) {
+    const std::string command = std::string(HAPTICSIM_BINARY_DIR "/hapticsim-field ") + arguments + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ToolRun run{-1, ""};
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const Box kMin{-2, -2, -2};
+const Box kMax{2, 2, 2};
+
+class HapticsimField : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::vector<double> values = sampleVertices(4, kMin, kMax, sphereDistance(1.0));
+        plain_ = dir_.write("sphere.dist", fieldFileBytes(0, 4, 4, kMin, kMax, values));
+        std::vector<double> points;
+        for (double v : values)
+            points.insert(points.end(), {v, v, v});
+        closest_ = dir_.write("closest.dist", fieldFileBytes(-4, -4, 4, kMin, kMax, values, points));
+    }
+    TempDir dir_;
+    std::string plain_, closest_;
+};
+
+TEST_F(HapticsimField, InfoDescribesBothKinds) {
+    ToolRun run = runField("info " + plain_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "File: " + plain_ +
+                           "\nKind: distance grid\nPrecision: double\nResolution: 4\n"
+                           "Box minimum: -2 -2 -2\nBox maximum: 2 2 2\nGrid spacing: 1 1 1\n"
+                           "Smallest value: -1\nLargest value: 2.46410155\nSmallest boundary value: 1\n");
+    run = runField("info " + closest_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Kind: closest-point grid\nPrecision: float\n"), std::string::npos) << run.out;
+}
+
+TEST_F(HapticsimField, CheckRunsTheSanityCheck) {
+    ToolRun run = runField("check " + plain_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, ".....\nSuccess: sanity check passed.\n");
+    DistanceGrid broken;
+    std::vector<float> v(27, 0.0f);
+    v[13] = 5.0f;
+    broken.setField(2, kMin, kMax, v);
+    const std::string path = dir_.file("broken.dist");
+    ASSERT_EQ(broken.save(path.c_str(), false), 0);
+    run = runField("check " + path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Encountered 52 possible errors."), std::string::npos) << run.out;
+}
+
+TEST_F(HapticsimField, QueryPrintsTheServoDistancePerPoint) {
+    const ToolRun run = runField("query " + plain_ + " 0 0 0  1 0 0  0.5 0 0  5 0 0  2 2 2");
+    EXPECT_EQ(run.status, 0);
+    // Centre, a vertex on the sphere, halfway between them, 3 beyond the box
+    // (boundary minimum 1), the box corner.
+    EXPECT_EQ(run.out, "-1\n0\n-0.5\n4\n2.46410155\n");
+}
+
+TEST_F(HapticsimField, ReportsUnreadableFilesAndBadArguments) {
+    const std::string cut = dir_.write("cut.dist", fieldFileBytes(-4, 4, 4, kMin, kMax, {1.0, 2.0}));
+    for (const std::string& command : {"info " + cut, "check " + dir_.file("missing.dist"), "query " + cut + " 0 0 0"}) {
+        const ToolRun run = runField(command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.out.find("Error loading the distance field from "), std::string::npos) << command << run.out;
+    }
+    EXPECT_NE(runField("info " + cut).out.find("its header announces"), std::string::npos);
+    for (const std::string& command : {std::string(""), std::string("frobnicate"), "query " + plain_ + " 1 2",
+                                       "query " + plain_ + " 1 2 x", std::string("info")}) {
+        const ToolRun run = runField(command);
+        EXPECT_EQ(run.status, 2) << command;
+        EXPECT_TRUE(run.out.find("Usage") != std::string::npos || run.out == "Error: \"x\" is not a number.\n")
+            << command << run.out;
+    }
+    EXPECT_EQ(runField("--help").status, 0);
+}
+
+TEST_F(HapticsimField, QueryRefusesResolutionsThatAreNotPowersOfTwo) {
+    const std::string path =
+        dir_.write("six.dist", fieldFileBytes(-6, 6, 6, kMin, kMax, sampleVertices(6, kMin, kMax, sphereDistance(1.0))));
+    const ToolRun run = runField("query " + path + " 0 0 0");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Error: resolution (6) is not a power of 2.\n");
+}
+
+}  // namespace
