@@ -2,7 +2,7 @@
 #include "reduced/polynomialForceModel.h"
 #include "reduced/polynomialIndex.h"
 #include "reduced/stiffnessPolynomial.h"
-#include "randomCubicPolynomial.h"
+#include "polynomialFixture.h"
 #include "support/captureStdout.h"
 #include "support/tempDir.h"
 
@@ -16,30 +16,7 @@
 
 namespace {
 
-// The model with its stiffness built quietly.
-struct Model {
-    explicit Model(CubicPolynomialForces c)
-        : cubic(std::move(c)), stiffness(buildQuietly(cubic)), forces(cubic, stiffness) {}
-    static StiffnessPolynomial buildQuietly(const CubicPolynomialForces& c) {
-        testing::internal::CaptureStdout();
-        StiffnessPolynomial s(c);
-        testing::internal::GetCapturedStdout();
-        return s;
-    }
-    std::vector<double> f(const std::vector<double>& q) {
-        std::vector<double> out(q.size());
-        forces.computeForces(q.data(), out.data());
-        return out;
-    }
-    std::vector<double> K(const std::vector<double>& q) {
-        std::vector<double> out(q.size() * q.size());
-        forces.computeTangentStiffness(q.data(), out.data());
-        return out;
-    }
-    CubicPolynomialForces cubic;
-    StiffnessPolynomial stiffness;
-    PolynomialForceModel forces;
-};
+using Model = PolynomialModel;
 
 CubicPolynomialForces singleCubicTerm(int r, int component, int a, int b, int c) {
     std::vector<double> C(std::size_t(r) * numTriples(r));

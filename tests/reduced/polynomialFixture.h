@@ -1,14 +1,19 @@
 #pragma once
-// Random cubic polynomial forces for tests and benchmarks. They are the
-// gradient of a random quartic potential, so the tangent stiffness is truly
-// symmetric, and at q = 0 the stiffness is diagonally dominant with
-// eigenvalues near 1 ... 4 (well conditioned).
+// Polynomial force models for tests and benchmarks: random cubic polynomial
+// forces, and the whole model built without the stiffness progress text.
 
 #include "reduced/cubicPolynomialForces.h"
+#include "reduced/polynomialForceModel.h"
 #include "reduced/polynomialIndex.h"
+#include "reduced/stiffnessPolynomial.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace randomPolynomialDetail {
@@ -31,6 +36,9 @@ inline void addMonomialGradient(const int* t, int n, double v, int r, std::vecto
 
 }  // namespace randomPolynomialDetail
 
+// The gradient of a random quartic potential, so the tangent stiffness is
+// truly symmetric; at q = 0 it is diagonally dominant with eigenvalues near
+// 1 ... 4 (well conditioned). `nonlinearity` scales the higher terms.
 inline CubicPolynomialForces randomConservativePolynomial(int r, unsigned seed,
                                                           double nonlinearity = 0.1) {
     using randomPolynomialDetail::addMonomialGradient;
@@ -54,3 +62,40 @@ inline CubicPolynomialForces randomConservativePolynomial(int r, unsigned seed,
             }
     return CubicPolynomialForces(r, std::move(A), std::move(B), std::move(C));
 }
+
+// The polynomial, its stiffness and the force model over both.
+struct PolynomialModel {
+    explicit PolynomialModel(CubicPolynomialForces c)
+        : cubic(std::move(c)), stiffness(quietly(cubic)), forces(cubic, stiffness) {}
+    // The force model points into this object.
+    PolynomialModel(const PolynomialModel&) = delete;
+    PolynomialModel& operator=(const PolynomialModel&) = delete;
+
+    static StiffnessPolynomial quietly(const CubicPolynomialForces& c) {
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        StiffnessPolynomial s(c);
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(null);
+        close(saved);
+        return s;
+    }
+
+    std::vector<double> f(const std::vector<double>& q) {
+        std::vector<double> out(q.size());
+        forces.computeForces(q.data(), out.data());
+        return out;
+    }
+    std::vector<double> K(const std::vector<double>& q) {
+        std::vector<double> out(q.size() * q.size());
+        forces.computeTangentStiffness(q.data(), out.data());
+        return out;
+    }
+
+    CubicPolynomialForces cubic;
+    StiffnessPolynomial stiffness;
+    PolynomialForceModel forces;
+};

@@ -1,5 +1,5 @@
 #include "reduced/reducedNewmarkSolver.h"
-#include "randomCubicPolynomial.h"
+#include "polynomialFixture.h"
 #include "support/captureStdout.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +30,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// A polynomial force model with its stiffness, built without the progress text.
-struct ForceModel {
-    explicit ForceModel(CubicPolynomialForces c)
-        : cubic(std::move(c)), stiffness(quietly(cubic)), model(cubic, stiffness) {}
-    static StiffnessPolynomial quietly(const CubicPolynomialForces& c) {
-        testing::internal::CaptureStdout();
-        StiffnessPolynomial s(c);
-        testing::internal::GetCapturedStdout();
-        return s;
-    }
-    CubicPolynomialForces cubic;
-    StiffnessPolynomial stiffness;
-    PolynomialForceModel model;
-};
+using ForceModel = PolynomialModel;
 
 // f = diag(k) q.
 ForceModel linearModel(const std::vector<double>& k) {
@@ -70,9 +57,9 @@ struct Settings {
 };
 
 std::unique_ptr<ReducedNewmarkSolver> makeSolver(ForceModel& f, const Settings& s = {}) {
-    const int r = f.model.r();
+    const int r = f.forces.r();
     std::vector<double> M = identity(r);
-    return std::make_unique<ReducedNewmarkSolver>(r, s.h, M.data(), &f.model, s.solver, s.dampingMass,
+    return std::make_unique<ReducedNewmarkSolver>(r, s.h, M.data(), &f.forces, s.solver, s.dampingMass,
                                                   s.dampingStiffness, s.maxIterations, s.epsilon,
                                                   0.25, 0.5);
 }
@@ -162,7 +149,7 @@ TEST(ReducedNewmarkSolver, IterationsConvergeToTheImplicitStep) {
     for (int step = 0; step < 3; step++) ASSERT_EQ(solver->advanceTimestep(), 0);
 
     std::vector<double> fint(r), K(r * r);
-    f.model.computeForcesAndStiffness(solver->q(), fint.data(), K.data());
+    f.forces.computeForcesAndStiffness(solver->q(), fint.data(), K.data());
     double largestDisplacement = 0;
     for (int i = 0; i < r; i++) {
         double residual = solver->qaccel()[i] + fint[i] - F[i];

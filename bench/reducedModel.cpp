@@ -1,0 +1,97 @@
+// The reduced model's servo-rate work: one implicit Newmark step with the
+// cubic polynomial force model, and its parts, for r = 10 ... 40 modes.
+// "median_us" is the median of the individually timed calls.
+
+#include "reduced/reducedNewmarkSolver.h"
+#include "tests/reduced/polynomialFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+PolynomialModel makeModel(int r) {
+    return PolynomialModel(randomConservativePolynomial(r, 1234, 0.1 / r));
+}
+
+// Times each call of `work` and reports the median besides the mean.
+template <class Work>
+void timeEachCall(benchmark::State& state, Work&& work) {
+    std::vector<double> micros;
+    micros.reserve(1 << 20);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const auto end = std::chrono::steady_clock::now();
+        if (micros.size() < micros.capacity())
+            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    if (micros.empty()) return;
+    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+}
+
+void newmarkStep(benchmark::State& state) {
+    const int r = static_cast<int>(state.range(0));
+    PolynomialModel model = makeModel(r);
+    std::vector<double> M(r * r);
+    for (int i = 0; i < r; i++) M[i * r + i] = 1;
+    // The scene-assembly settings: Cholesky, one iteration, average acceleration.
+    ReducedNewmarkSolver solver(r, 0.001, M.data(), &model.forces, 2, 1.0, 0.01, 1, 1e-6, 0.25, 0.5);
+    solver.setInternalForceScaling(100.0);
+    std::vector<double> force(r), pattern(r);
+    for (int i = 0; i < r; i++) pattern[i] = 20.0 * std::sin(1.0 + i);
+    long step = 0;
+    timeEachCall(state, [&] {
+        const double phase = std::cos(0.01 * step++);
+        for (int i = 0; i < r; i++) force[i] = phase * pattern[i];
+        solver.applyExternalForces(force.data());
+        if (solver.advanceTimestep() != 0) state.SkipWithError("solver failed");
+    });
+    benchmark::DoNotOptimize(solver.q()[0]);
+}
+
+std::vector<double> someCoordinates(int r) {
+    std::vector<double> q(r);
+    for (int i = 0; i < r; i++) q[i] = 0.1 * std::cos(0.7 * i);
+    return q;
+}
+
+void stiffnessEvaluate(benchmark::State& state) {
+    const int r = static_cast<int>(state.range(0));
+    PolynomialModel model = makeModel(r);
+    std::vector<double> q = someCoordinates(r), K(r * r);
+    timeEachCall(state, [&] { model.stiffness.evaluate(q.data(), K.data()); });
+    benchmark::DoNotOptimize(K[0]);
+}
+
+void forceEvaluate(benchmark::State& state) {
+    const int r = static_cast<int>(state.range(0));
+    PolynomialModel model = makeModel(r);
+    std::vector<double> q = someCoordinates(r), f(r);
+    timeEachCall(state, [&] { model.cubic.evaluate(q.data(), f.data()); });
+    benchmark::DoNotOptimize(f[0]);
+}
+
+// Both, as the integrator asks for them: the two coefficient blocks together
+// no longer fit in the core's cache from r = 30 on.
+void forcesAndStiffness(benchmark::State& state) {
+    const int r = static_cast<int>(state.range(0));
+    PolynomialModel model = makeModel(r);
+    std::vector<double> q = someCoordinates(r), f(r), K(r * r);
+    timeEachCall(state, [&] { model.forces.computeForcesAndStiffness(q.data(), f.data(), K.data()); });
+    benchmark::DoNotOptimize(K[0]);
+}
+
+}  // namespace
+
+BENCHMARK(newmarkStep)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(stiffnessEvaluate)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(forceEvaluate)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(forcesAndStiffness)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
