@@ -10,6 +10,12 @@
 
 namespace {
 
+// For errors that concern no particular device.
+HHD currentHandleOrInvalid() {
+    const SimulatedDevice* device = deviceRuntime().device.get();
+    return device != nullptr ? device->handle() : HD_INVALID_HANDLE;
+}
+
 SimulatedDevice* currentDevice() {
     SimulatedDevice* device = deviceRuntime().device.get();
     if (device == nullptr) raiseHdError(HD_INVALID_OPERATION, HD_INVALID_HANDLE);
@@ -173,40 +179,36 @@ void hdEndFrame(HHD handle) {
 void hdStartScheduler() {
     DeviceRuntime& runtime = deviceRuntime();
     if (runtime.device == nullptr || runtime.scheduler.onSchedulerThread() || !runtime.scheduler.start())
-        raiseHdError(HD_SCHEDULER_START_FAILED, runtime.device ? runtime.device->handle() : HD_INVALID_HANDLE);
+        raiseHdError(HD_SCHEDULER_START_FAILED, currentHandleOrInvalid());
 }
 
 void hdStopScheduler() {
     DeviceRuntime& runtime = deviceRuntime();
     // The scheduler thread cannot wait for its own end.
     if (runtime.scheduler.onSchedulerThread()) {
-        raiseHdError(HD_SCHEDULER_STOP_FAILED, runtime.device ? runtime.device->handle() : HD_INVALID_HANDLE);
+        raiseHdError(HD_SCHEDULER_STOP_FAILED, currentHandleOrInvalid());
         return;
     }
     runtime.scheduler.stop();
 }
 
 void hdSetSchedulerRate(HDulong rateHz) {
-    DeviceRuntime& runtime = deviceRuntime();
-    if (!runtime.scheduler.setRate(rateHz))
-        raiseHdError(HD_INVALID_VALUE, runtime.device ? runtime.device->handle() : HD_INVALID_HANDLE);
+    if (!deviceRuntime().scheduler.setRate(rateHz)) raiseHdError(HD_INVALID_VALUE, currentHandleOrInvalid());
 }
 
 HDSchedulerHandle hdScheduleAsynchronous(HDSchedulerCallback callback, void* userData, HDushort priority) {
-    DeviceRuntime& runtime = deviceRuntime();
-    HHD device = runtime.device ? runtime.device->handle() : HD_INVALID_HANDLE;
     if (callback == nullptr) {
-        raiseHdError(HD_INVALID_VALUE, device);
+        raiseHdError(HD_INVALID_VALUE, currentHandleOrInvalid());
         return HD_INVALID_SCHEDULER_HANDLE;
     }
-    HDSchedulerHandle handle = runtime.scheduler.schedule(callback, userData, priority);
-    if (handle == HD_INVALID_SCHEDULER_HANDLE) raiseHdError(HD_SCHEDULER_FULL, device);
+    HDSchedulerHandle handle = deviceRuntime().scheduler.schedule(callback, userData, priority);
+    if (handle == HD_INVALID_SCHEDULER_HANDLE) raiseHdError(HD_SCHEDULER_FULL, currentHandleOrInvalid());
     return handle;
 }
 
 HDboolean hdWaitForCompletion(HDSchedulerHandle handle, HDWaitCode mode) {
     if (mode != HD_WAIT_CHECK_STATUS) {
-        raiseHdError(HD_INVALID_ENUM, HD_INVALID_HANDLE);
+        raiseHdError(HD_INVALID_ENUM, currentHandleOrInvalid());
         return HD_FALSE;
     }
     return deviceRuntime().scheduler.isScheduled(handle) ? HD_TRUE : HD_FALSE;

@@ -26,6 +26,12 @@ void feedStdin(const TempDir& dir, const std::string& text) {
     ASSERT_NE(std::freopen(dir.write("stdin.txt", text).c_str(), "r", stdin), nullptr);
 }
 
+// initDevice as the program calls it, with `input` on standard input.
+void initDeviceWithInput(const TempDir& dir, const std::string& input) {
+    feedStdin(dir, input);
+    initDevice("Default PHANTOM", false);
+}
+
 struct IdentityCase {
     const char* model;
     const char* driverVersion;
@@ -143,12 +149,7 @@ TEST_F(DeviceSetupDeathTest, FailedInitializationReportsAndWaitsForAKey) {
     SimulatedDeviceSettings settings;
     settings.failInitialization = true;
     useSimulatedDeviceSettings(settings);
-    EXPECT_EXIT(
-        {
-            feedStdin(dir, "k");
-            initDevice("Default PHANTOM", false);
-        },
-        testing::ExitedWithCode(255),
+    EXPECT_EXIT(initDeviceWithInput(dir, "k"), testing::ExitedWithCode(255),
         "^HD Error: HD_DEVICE_INITIALIZATION_FAILED\n"
         "The device could not be initialized\n"
         "HHD: FFFFFFFF\n"
@@ -166,12 +167,7 @@ TEST_F(DeviceSetupDeathTest, FailedInitializationEndsAlsoWithoutInput) {
     SimulatedDeviceSettings settings;
     settings.failInitialization = true;
     useSimulatedDeviceSettings(settings);
-    EXPECT_EXIT(
-        {
-            feedStdin(dir, "");
-            initDevice("Default PHANTOM", false);
-        },
-        testing::ExitedWithCode(255), "Press any key to quit.");
+    EXPECT_EXIT(initDeviceWithInput(dir, ""), testing::ExitedWithCode(255), "Press any key to quit.");
 }
 
 TEST_F(DeviceSetupDeathTest, FailedManualCalibrationExitsWithStatusOne) {
@@ -189,12 +185,7 @@ TEST_F(DeviceSetupDeathTest, UnreadableTrajectoryFailsInitialization) {
     SimulatedDeviceSettings settings;
     settings.trajectoryFile = dir.file("missing.trajectory");
     useSimulatedDeviceSettings(settings);
-    EXPECT_EXIT(
-        {
-            feedStdin(dir, "");
-            initDevice("Default PHANTOM", false);
-        },
-        testing::ExitedWithCode(255), "HD_DEVICE_INITIALIZATION_FAILED");
+    EXPECT_EXIT(initDeviceWithInput(dir, ""), testing::ExitedWithCode(255), "HD_DEVICE_INITIALIZATION_FAILED");
 }
 
 }  // namespace

@@ -22,17 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Polls `condition` for up to five seconds.
-template <class F>
-bool eventually(F condition) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 std::atomic<int> ticks{0};
 
 void countTick(void*) { ticks.fetch_add(1); }

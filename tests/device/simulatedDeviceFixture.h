@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "device/hdApi.h"
 #include "device/simulatedDeviceControl.h"
 
@@ -22,3 +25,15 @@ protected:
         return hdInitDevice("Default PHANTOM");
     }
 };
+
+// Polls `condition` for up to five seconds; whether it became true.
+template <class F>
+bool eventually(F condition) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}

@@ -21,16 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <class F>
-bool eventually(F condition) {
-    Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 // Frame k of a test trajectory: every value different, k in the position.
 float trajectoryValue(int frame, int row) { return static_cast<float>(frame * 100 + row); }
 
