@@ -1,12 +1,17 @@
 #include "geometry/fastDistanceField.h"
 
+#include <algorithm>
+
 #include "geometry/distanceGrid.h"
 
 FastDistanceField::FastDistanceField(const DistanceGrid& grid)
     : resolution_(grid.resolution()),
       index_(grid.resolution(), static_cast<float>(grid.boxMax()[0] - grid.boxMin()[0])) {
-    float* copy = nullptr;
-    values_.reset(grid.copyValues(&copy));
+    // The values are copied straight into huge-page memory rather than
+    // through copyValues(), whose ordinary allocation would cost the servo's
+    // random lookups a TLB miss on most queries.
+    values_ = allocateHugePageArray(grid.numVertices());
+    std::copy(grid.values(), grid.values() + grid.numVertices(), values_.get());
     index_.setValues(values_.get());
     for (int a = 0; a < 3; ++a) {
         boxMin_[a] = static_cast<float>(grid.boxMin()[a]);

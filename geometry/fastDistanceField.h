@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "geometry/hugePageArray.h"
 #include "geometry/powerOfTwoGridIndex.h"
 
 class DistanceGrid;
@@ -62,6 +63,6 @@ private:
     float boxMax_[3];
     float inverseExtent_[3];
     PowerOfTwoGridIndex index_;
-    std::unique_ptr<float[]> values_;
+    HugePageArray values_;
     float minBoundaryValue_;
 };
