@@ -19,8 +19,16 @@ const FastDistanceField& field() {
     return *f;
 }
 
-void queryAll(benchmark::State& state, const std::vector<float>& points) {
+std::vector<float> outsideTheBox(std::size_t count) {
+    std::vector<float> out;
+    for (std::size_t p = 0; p < count; ++p)
+        out.insert(out.end(), {1.5f + 1e-6f * p, -1.2f, 0.3f});
+    return out;
+}
+
+void Distance(benchmark::State& state, sphereField::PointMaker make) {
     const FastDistanceField& f = field();
+    const std::vector<float>& points = sphereField::points(make, kPoints);
     const std::size_t count = points.size() / 3;
     for (auto _ : state) {
         float sum = 0.0f;
@@ -31,34 +39,11 @@ void queryAll(benchmark::State& state, const std::vector<float>& points) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 
-void NearSurfaceRandom(benchmark::State& state) {
-    static const auto points = sphereField::nearSurfaceRandom(kPoints);
-    queryAll(state, points);
-}
-void NearSurfaceCoherent(benchmark::State& state) {
-    static const auto points = sphereField::nearSurfaceCoherent(kPoints);
-    queryAll(state, points);
-}
-void FarRandom(benchmark::State& state) {
-    static const auto points = sphereField::farRandom(kPoints);
-    queryAll(state, points);
-}
-void FarCoherent(benchmark::State& state) {
-    static const auto points = sphereField::farCoherent(kPoints);
-    queryAll(state, points);
-}
-void OutsideTheBox(benchmark::State& state) {
-    std::vector<float> points;
-    for (std::size_t p = 0; p < kPoints; ++p)
-        points.insert(points.end(), {1.5f + 1e-6f * p, -1.2f, 0.3f});
-    queryAll(state, points);
-}
-
-BENCHMARK(NearSurfaceRandom)->Unit(benchmark::kMillisecond);
-BENCHMARK(NearSurfaceCoherent)->Unit(benchmark::kMillisecond);
-BENCHMARK(FarRandom)->Unit(benchmark::kMillisecond);
-BENCHMARK(FarCoherent)->Unit(benchmark::kMillisecond);
-BENCHMARK(OutsideTheBox)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Distance, NearSurfaceRandom, sphereField::nearSurfaceRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Distance, NearSurfaceCoherent, sphereField::nearSurfaceCoherent)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Distance, FarRandom, sphereField::farRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Distance, FarCoherent, sphereField::farCoherent)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Distance, OutsideTheBox, outsideTheBox)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // points near its surface or far from it, for the geometry benchmarks.
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -88,6 +89,18 @@ inline std::vector<float> farCoherent(std::size_t count) {
                     out.insert(out.end(), {float(x), float(y), float(z)});
             }
     return out;
+}
+
+using PointMaker = std::vector<float> (*)(std::size_t count);
+
+// The points of one maker, made once per program: the benchmark library
+// calls a benchmark several times while it settles the iteration count.
+inline const std::vector<float>& points(PointMaker make, std::size_t count) {
+    static std::map<PointMaker, std::vector<float>> made;
+    auto [it, inserted] = made.try_emplace(make);
+    if (inserted)
+        it->second = make(count);
+    return it->second;
 }
 
 }  // namespace sphereField

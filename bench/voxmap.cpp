@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include "geometry/fastDistanceField.h"
 #include "geometry/voxmap.h"
 #include "sphereFieldFixture.h"
@@ -25,8 +23,9 @@ const Maps& maps() {
 
 // Inside and surface cells count as zero distance here; the contact model
 // handles them separately.
-void queryAll(benchmark::State& state, const std::vector<float>& points) {
+void VoxmapQuery(benchmark::State& state, sphereField::PointMaker make) {
     const Maps& m = maps();
+    const std::vector<float>& points = sphereField::points(make, kPoints);
     const std::size_t count = points.size() / 3;
     for (auto _ : state) {
         double sum = 0.0;
@@ -41,22 +40,9 @@ void queryAll(benchmark::State& state, const std::vector<float>& points) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 
-void VoxmapNearSurfaceRandom(benchmark::State& state) {
-    static const auto points = sphereField::nearSurfaceRandom(kPoints);
-    queryAll(state, points);
-}
-void VoxmapFarRandom(benchmark::State& state) {
-    static const auto points = sphereField::farRandom(kPoints);
-    queryAll(state, points);
-}
-void VoxmapFarCoherent(benchmark::State& state) {
-    static const auto points = sphereField::farCoherent(kPoints);
-    queryAll(state, points);
-}
-
-BENCHMARK(VoxmapNearSurfaceRandom)->Unit(benchmark::kMillisecond);
-BENCHMARK(VoxmapFarRandom)->Unit(benchmark::kMillisecond);
-BENCHMARK(VoxmapFarCoherent)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(VoxmapQuery, NearSurfaceRandom, sphereField::nearSurfaceRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(VoxmapQuery, FarRandom, sphereField::farRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(VoxmapQuery, FarCoherent, sphereField::farCoherent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
