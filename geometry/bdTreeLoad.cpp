@@ -117,12 +117,14 @@ void BDTree::load(const char* path) {
         for (int l = 0; l < numLevels; ++l) {
             nodesPerLevel[l] = readField<std::int32_t>(in);
             std::cout << nodesPerLevel[l] << " ";
+        }
+        std::cout << std::endl;
+        for (int l = 0; l < numLevels; ++l) {
             require(nodesPerLevel[l] >= 0, "a level count is negative");
             levelStart[l] = static_cast<int>(total);
             total += nodesPerLevel[l];
             require(total <= INT32_MAX, "the level counts are too large");
         }
-        std::cout << std::endl;
 
         const int numNodes = readField<std::int32_t>(in);
         std::cout << "Number of tree nodes is: " << numNodes << std::endl;
@@ -149,7 +151,7 @@ void BDTree::load(const char* path) {
         nodes_ = std::move(nodes);
         numNodes_ = countDepthFirst(nodes_);
     } catch (const TreeFileError& e) {
-        std::cout << std::endl << "Error: the tree file " << path << " is not a valid tree: " << e.reason << "." << std::endl;
+        std::cout << "Error: the tree file " << path << " is not a valid tree: " << e.reason << "." << std::endl;
         throw 2;
     }
 }
