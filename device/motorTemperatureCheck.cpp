@@ -32,6 +32,8 @@ void checkMotorTemperatures(const float temperatures[kNumMotors], int numMotors,
 
 void readAndCheckMotorTemperatures(int numMotors, MotorTemperatureMonitor& monitor, ForceRamp& ramp,
                                    float temperatures[kNumMotors]) {
+    // A failed read leaves the motors counted as cool rather than undefined.
+    for (int m = 0; m < kNumMotors; ++m) temperatures[m] = 0.0f;
     hdGetFloatv(HD_MOTOR_TEMPERATURE, temperatures);
     checkMotorTemperatures(temperatures, numMotors, monitor, ramp);
 }
