@@ -143,7 +143,9 @@ TEST(DistanceGridSave, RoundTripsBothKindsInSinglePrecision) {
     DistanceGrid plainLoaded;
     ASSERT_EQ(plainLoaded.load(plainPath.c_str()), 0);
     EXPECT_EQ(plainLoaded.value(1, 2, 1), plain.value(1, 2, 1));
-    EXPECT_EQ(plain.save(dir.file("no/such/dir.dist").c_str(), false), 1);
+    const std::string unwritable = dir.file("no/such/dir.dist");
+    out = captureStdout([&] { EXPECT_EQ(plain.save(unwritable.c_str(), false), 1); });
+    EXPECT_EQ(out, "Error: could not write the distance field to " + unwritable + ".\n");
 }
 
 TEST(DistanceGridValues, CopyValuesHandsOverAnOwnedCopy) {
