@@ -30,6 +30,7 @@ public:
     static constexpr unsigned long kDefaultRate = 1000;
 
     Scheduler();
+    ~Scheduler() { stop(); }
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 

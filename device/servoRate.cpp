@@ -2,10 +2,23 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "device/deviceErrors.h"
 #include "device/hdApi.h"
 #include "device/schedulerControl.h"
+
+namespace {
+
+// Whole Hz; a value beyond the int range becomes the nearest int, which the
+// device then refuses, instead of an undefined conversion.
+int truncatedRate(double hz) {
+    if (!(hz > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (hz >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return static_cast<int>(hz);
+}
+
+}  // namespace
 
 void StepLimits::applyTimestep(double dt) {
     maxStepDisplacement.store(static_cast<float>(maxLinearVelocity.load(std::memory_order_relaxed) * dt),
@@ -19,7 +32,7 @@ void StepLimits::applyTimestep(double dt) {
 void changeServoRate(int choice, double alternativeSchedulerRate, ServoRateTargets& targets) {
     std::printf("Stopping scheduler.\n");
     stopScheduler();
-    int rate = choice == 0 ? 1000 : static_cast<int>(alternativeSchedulerRate);
+    int rate = choice == 0 ? 1000 : truncatedRate(alternativeSchedulerRate);
     std::printf("Changing scheduler rate to %d Hz.\n", rate);
     hdSetSchedulerRate(static_cast<HDulong>(rate));
     exitOnDeviceError("Unable to change the servo loop rate.");

@@ -51,6 +51,7 @@ struct BadFactors {
 class RampFactorCheckDeathTest : public testing::TestWithParam<BadFactors> {};
 
 TEST_P(RampFactorCheckDeathTest, ExitsNamingTheBadFactor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The message goes to standard output; death tests read standard error.
     EXPECT_EXIT(
         {

@@ -239,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Choices, ServoRateChangeTest,
 
 using ServoRateDeathTest = SchedulerTest;
 
-TEST_F(ServoRateDeathTest, RateTheDeviceCannotRunIsFatal) {
+class UnusableRateDeathTest : public SchedulerTest, public testing::WithParamInterface<double> {};
+
+TEST_P(UnusableRateDeathTest, RateTheDeviceCannotRunIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     initWith(SimulatedDeviceSettings{});
@@ -249,10 +251,12 @@ TEST_F(ServoRateDeathTest, RateTheDeviceCannotRunIsFatal) {
     EXPECT_EXIT(
         {
             std::freopen(dir.write("stdin.txt", "").c_str(), "r", stdin);
-            changeServoRate(1, 50.0, targets);
+            changeServoRate(1, GetParam(), targets);
         },
         testing::ExitedWithCode(255), "Message: Unable to change the servo loop rate.\n\nPress any key to quit.\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, UnusableRateDeathTest, testing::Values(50.0, 0.0, -1000.0, 1e12));
 
 TEST_F(ServoRateDeathTest, SchedulerWithoutDeviceCannotStart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
