@@ -1,7 +1,9 @@
 // The reduced model's servo-rate work: one implicit Newmark step with the
-// cubic polynomial force model, and its parts, for r = 10 ... 40 modes.
+// cubic polynomial force model (plain and fused), and its parts, for
+// r = 10 ... 40 modes.
 // "median_us" is the median of the individually timed calls.
 
+#include "reduced/fusedPolynomialForceModel.h"
 #include "reduced/reducedNewmarkSolver.h"
 #include "tests/reduced/polynomialFixture.h"
 
@@ -35,13 +37,15 @@ void timeEachCall(benchmark::State& state, Work&& work) {
     state.counters["median_us"] = micros[micros.size() / 2];
 }
 
+template <class ForceModel>
 void newmarkStep(benchmark::State& state) {
     const int r = static_cast<int>(state.range(0));
     PolynomialModel model = makeModel(r);
+    ForceModel forces(model.cubic, model.stiffness);
     std::vector<double> M(r * r);
     for (int i = 0; i < r; i++) M[i * r + i] = 1;
     // The scene-assembly settings: Cholesky, one iteration, average acceleration.
-    ReducedNewmarkSolver solver(r, 0.001, M.data(), &model.forces, 2, 1.0, 0.01, 1, 1e-6, 0.25, 0.5);
+    ReducedNewmarkSolver solver(r, 0.001, M.data(), &forces, 2, 1.0, 0.01, 1, 1e-6, 0.25, 0.5);
     solver.setInternalForceScaling(100.0);
     std::vector<double> force(r), pattern(r);
     for (int i = 0; i < r; i++) pattern[i] = 20.0 * std::sin(1.0 + i);
@@ -77,21 +81,25 @@ void forceEvaluate(benchmark::State& state) {
     benchmark::DoNotOptimize(f[0]);
 }
 
-// Both, as the integrator asks for them: the two coefficient blocks together
-// no longer fit in the core's cache from r = 30 on.
+// Both, as the integrator asks for them: with the plain model the two
+// coefficient tables together no longer fit in the core's cache from r = 30.
+template <class ForceModel>
 void forcesAndStiffness(benchmark::State& state) {
     const int r = static_cast<int>(state.range(0));
     PolynomialModel model = makeModel(r);
+    ForceModel forces(model.cubic, model.stiffness);
     std::vector<double> q = someCoordinates(r), f(r), K(r * r);
-    timeEachCall(state, [&] { model.forces.computeForcesAndStiffness(q.data(), f.data(), K.data()); });
+    timeEachCall(state, [&] { forces.computeForcesAndStiffness(q.data(), f.data(), K.data()); });
     benchmark::DoNotOptimize(K[0]);
 }
 
 }  // namespace
 
-BENCHMARK(newmarkStep)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(newmarkStep, PolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(newmarkStep, FusedPolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(stiffnessEvaluate)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(forceEvaluate)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(forcesAndStiffness)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(forcesAndStiffness, PolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(forcesAndStiffness, FusedPolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
