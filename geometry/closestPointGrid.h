@@ -9,6 +9,14 @@ public:
     ClosestPointGrid();
     ~ClosestPointGrid() override;
 
+    // The computations also keep the closest surface point of every vertex.
+    using DistanceGrid::buildSignedField;
+    using DistanceGrid::buildUnsignedField;
+    int buildUnsignedField(const PolygonMesh& mesh, int resolution, int maxTriangleCountPerCell,
+                           int maxOctreeDepth) override;
+    int buildSignedField(const PolygonMesh& mesh, int resolution, int maxTriangleCountPerCell,
+                         int maxOctreeDepth) override;
+
     // 0 on success; 1 when the file cannot be opened, is a plain distance
     // grid, or is truncated or inconsistent.
     int load(const char* filename) override;

@@ -8,12 +8,28 @@
 #include <cstddef>
 #include <vector>
 
+class PolygonMesh;
+
 class DistanceGrid {
 public:
     DistanceGrid();
     virtual ~DistanceGrid();
     DistanceGrid(const DistanceGrid&) = delete;
     DistanceGrid& operator=(const DistanceGrid&) = delete;
+
+    // Compute the field of a triangle mesh (or of an OBJ file, read verbosely)
+    // on a resolution^3 grid over a cube box around it. 0 on success; 1 the
+    // mesh has a boundary and 2 its faces are not consistently oriented
+    // (signed only); 3 no triangle found within the guaranteed radius, or no
+    // triangles at all. The mesh is not changed.
+    virtual int buildUnsignedField(const PolygonMesh& mesh, int resolution, int maxTriangleCountPerCell,
+                                   int maxOctreeDepth);
+    virtual int buildUnsignedField(const char* objFilename, int resolution, int maxTriangleCountPerCell,
+                                   int maxOctreeDepth);
+    virtual int buildSignedField(const PolygonMesh& mesh, int resolution, int maxTriangleCountPerCell,
+                                 int maxOctreeDepth);
+    virtual int buildSignedField(const char* objFilename, int resolution, int maxTriangleCountPerCell,
+                                 int maxOctreeDepth);
 
     // 0 on success; 1 when the file cannot be opened, holds the other kind
     // of field, or is truncated or inconsistent. On failure the grid is left

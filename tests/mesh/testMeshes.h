@@ -4,6 +4,7 @@
 
 #include "mesh/polygonMesh.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,24 @@ inline std::string unitCubeObj() {
         text += "f";
         for (int index : q) text += " " + std::to_string(index + 1);
         text += "\n";
+    }
+    return text;
+}
+
+// A mesh as OBJ text: its vertices at full precision, then its faces.
+inline std::string objText(const PolygonMesh& mesh) {
+    std::string text;
+    char line[128];
+    for (int v = 0; v < mesh.numVertices(); ++v) {
+        std::snprintf(line, sizeof line, "v %.17g %.17g %.17g\n", mesh.vertex(v).x, mesh.vertex(v).y, mesh.vertex(v).z);
+        text += line;
+    }
+    for (int g = 0; g < mesh.numGroups(); ++g) {
+        for (const Face& face : mesh.group(g).faces) {
+            text += "f";
+            for (const FaceVertex& fv : face) text += " " + std::to_string(fv.positionIndex + 1);
+            text += "\n";
+        }
     }
     return text;
 }

@@ -1,0 +1,202 @@
+#include "geometry/collisionTriangle.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace {
+constexpr double kFrameTolerance = 1e-5;
+
+struct Renaming {
+    int a, b, c;                  // which of P0, P1, P2 are A, B, C
+    int ab, bc, ca;               // feature numbers of the local edges
+};
+
+// AB is the longest edge; ties are broken in this order.
+Renaming chooseRenaming(double len01, double len12, double len20) {
+    if (std::isnan(len01) && std::isnan(len12) && std::isnan(len20))
+        std::cout << "Warning: an internal index is negative.\n" << std::flush;
+    if (len20 >= len01 && len20 >= len12) return {2, 0, 1, 5, 3, 4};
+    if (len12 >= len01) return {1, 2, 0, 4, 5, 3};
+    return {0, 1, 2, 3, 4, 5};
+}
+}  // namespace
+
+struct CollisionTriangle::Location {
+    double squaredDistance;
+    Local feature;
+    double x, y;   // local position of the point
+    double tC;     // position along BC measured from C
+    double eCA;    // distance from CA
+    double sA;     // position along CA measured from A
+};
+
+CollisionTriangle::CollisionTriangle(const Vec3d& p0, const Vec3d& p1, const Vec3d& p2) : P0_(p0), P1_(p1), P2_(p2) {
+    Renaming r = chooseRenaming(norm(p1 - p0), norm(p2 - p1), norm(p0 - p2));
+    featureOfA_ = r.a;
+    featureOfB_ = r.b;
+    featureOfC_ = r.c;
+    featureOfAB_ = r.ab;
+    featureOfBC_ = r.bc;
+    featureOfCA_ = r.ca;
+    const Vec3d& a = vertex(r.a);
+    const Vec3d& b = vertex(r.b);
+    const Vec3d& c = vertex(r.c);
+    sideA_ = norm(b - a);
+    sideB_ = norm(c - b);
+    sideC_ = norm(a - c);
+    Vec3d xAxis = (b - a) * (1.0 / sideA_);
+    Vec3d normal = normalized(cross(b - a, c - a));
+    Vec3d yAxis = cross(normal, xAxis);
+    const Vec3d rows[3] = {xAxis, yAxis, normal};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) rotation_[i][j] = rows[i][j];
+    translation_ = Vec3d{} - Vec3d{dot(xAxis, a), dot(yAxis, a), dot(normal, a)};
+    checkFrame(a, b, c);
+
+    Vec3d localC = toLocal(c);
+    const double cx = localC.x, cy = localC.y, sa = sideA_;
+    area_ = cy * sa / 2.0;
+    const double dx = (cx - sa) / sideB_, dy = cy / sideB_;
+    const double ex = -cx / sideC_, ey = -cy / sideC_;
+    const double lines[6][3] = {
+        {dy, -dx, -sa * dy}, {dx, dy, -sa * dx}, {dx, dy, -(cx * dx + cy * dy)},
+        {ey, -ex, cy * ex - cx * ey}, {ex, ey, -(cx * ex + cy * ey)}, {ex, ey, 0.0},
+    };
+    for (int l = 0; l < 6; ++l)
+        for (int k = 0; k < 3; ++k) regionLines_[l][k] = lines[l][k];
+}
+
+Vec3d CollisionTriangle::toLocal(const Vec3d& p) const {
+    Vec3d q;
+    for (int i = 0; i < 3; ++i)
+        q[i] = rotation_[i][0] * p.x + rotation_[i][1] * p.y + rotation_[i][2] * p.z + translation_[i];
+    return q;
+}
+
+// Degenerate triangles only get warnings; they are kept.
+void CollisionTriangle::checkFrame(const Vec3d& a, const Vec3d& b, const Vec3d& c) const {
+    if (norm(toLocal(a)) > kFrameTolerance)
+        std::cout << "Warning: transformation does not map p0 vector to the origin." << std::endl;
+    if (sideA_ < 0)
+        std::cout << "Warning: distance parameter a=" << sideA_ << " is negative." << std::endl;
+    else if (sideA_ == 0)
+        std::cout << "Warning: distance parameter a=" << sideA_ << " is zero. Degenerate triangle?" << std::endl;
+    if (norm(toLocal(b) - Vec3d{sideA_, 0, 0}) > kFrameTolerance)
+        std::cout << "Warning: transformation does not map p1 vector to (a,0,0)." << std::endl;
+    Vec3d lc = toLocal(c);
+    if (std::fabs(lc.z) > kFrameTolerance)
+        std::cout << "Warning: transformation does not map p2 vector into the xy plane (z=" << lc.z << ")." << std::endl;
+    if (lc.y < 0)
+        std::cout << "Warning: transformation does not map p2 vector into the upper half of the xy plane. (y=" << lc.y
+                  << ")." << std::endl;
+    if (lc.x < 0)
+        std::cout << "Warning: transformation does not map p2 vector into the positive right half of the xy plane. (x="
+                  << lc.x << ")." << std::endl;
+    if (lc.x > sideA_)
+        std::cout << "Warning: transformation does not map p2 vector into a vector with smaller x-coordinate than sidea="
+                  << sideA_ << " (x=" << lc.x << ")." << std::endl;
+}
+
+CollisionTriangle::Location CollisionTriangle::locate(const Vec3d& p) const {
+    Vec3d q = toLocal(p);
+    Location at{q.z * q.z, Local::Face, q.x, q.y, 0.0, 0.0, 0.0};
+    const double x = q.x, y = q.y;
+    if (y <= 0) {
+        if (x < 0) {
+            at.feature = Local::A;
+            at.squaredDistance += x * x + y * y;
+        } else if (x > sideA_) {
+            at.feature = Local::B;
+            at.squaredDistance += (x - sideA_) * (x - sideA_) + y * y;
+        } else {
+            at.feature = Local::AB;
+            at.squaredDistance += y * y;
+        }
+        return at;
+    }
+    const double eBC = line(0, x, y), tB = line(1, x, y);
+    at.tC = line(2, x, y);
+    at.eCA = line(3, x, y);
+    const double sC = line(4, x, y);
+    at.sA = line(5, x, y);
+    bool beyondC = false;
+    if (eBC >= 0) {
+        if (tB <= 0) {
+            at.feature = Local::B;
+            at.squaredDistance += tB * tB + eBC * eBC;
+            return at;
+        }
+        if (at.tC >= 0) {
+            beyondC = true;
+        } else {
+            at.feature = Local::BC;
+            at.squaredDistance += eBC * eBC;
+            return at;
+        }
+    }
+    if (at.eCA < 0 && !beyondC) return at;  // over the face
+    if (!(sC > 0)) {  // also when not a number
+        at.feature = Local::C;
+        at.squaredDistance += sC * sC + at.eCA * at.eCA;
+    } else if (at.sA >= 0) {
+        at.feature = Local::A;
+        at.squaredDistance += at.sA * at.sA + at.eCA * at.eCA;
+    } else {
+        at.feature = Local::CA;
+        at.squaredDistance += at.eCA * at.eCA;
+    }
+    return at;
+}
+
+int CollisionTriangle::featureNumber(Local local) const {
+    switch (local) {
+        case Local::A: return featureOfA_;
+        case Local::B: return featureOfB_;
+        case Local::C: return featureOfC_;
+        case Local::AB: return featureOfAB_;
+        case Local::BC: return featureOfBC_;
+        case Local::CA: return featureOfCA_;
+        case Local::Face: break;
+    }
+    return 6;
+}
+
+ClosestFeature CollisionTriangle::closestFeature(const Vec3d& p) const {
+    Location at = locate(p);
+    return {at.squaredDistance, featureNumber(at.feature)};
+}
+
+ClosestFeature CollisionTriangle::closestFeatureWithWeights(const Vec3d& p, Vec3d& weights) const {
+    Location at = locate(p);
+    double wA = 0, wB = 0, wC = 0;
+    switch (at.feature) {
+        case Local::A: wA = 1; break;
+        case Local::B: wB = 1; break;
+        case Local::C: wC = 1; break;
+        case Local::AB:
+            wA = (sideA_ - at.x) / sideA_;
+            wB = 1 - wA;
+            break;
+        case Local::BC:
+            wB = -at.tC / sideB_;
+            wC = 1 - wB;
+            break;
+        case Local::CA:
+            wC = -at.sA / sideC_;
+            wA = 1 - wC;
+            break;
+        case Local::Face:
+            wC = at.y * sideA_ / (2 * area_);
+            wB = -sideC_ * at.eCA / (2 * area_);
+            wA = 1 - wB - wC;
+            break;
+    }
+    weights[featureOfA_] = wA;
+    weights[featureOfB_] = wB;
+    weights[featureOfC_] = wC;
+    return {at.squaredDistance, featureNumber(at.feature)};
+}
+
+Vec3d CollisionTriangle::pointFromWeights(const Vec3d& weights) const {
+    return weights.x * P0_ + weights.y * P1_ + weights.z * P2_;
+}

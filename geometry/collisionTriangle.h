@@ -1,0 +1,55 @@
+#pragma once
+// A triangle preprocessed into a local frame, so that the feature (vertex,
+// edge or face) closest to a point is found by a few dot products.
+//
+// Features are numbered 0, 1, 2 for the vertices P0, P1, P2; 3, 4, 5 for the
+// edges (P0,P1), (P1,P2), (P2,P0); 6 for the face. Internally the vertices
+// are renamed A, B, C so that AB is the longest edge; in the local frame A is
+// the origin, B = (a, 0, 0) and C = (cx, cy, 0) with cy >= 0.
+
+#include "mesh/vec3d.h"
+
+struct ClosestFeature {
+    double squaredDistance;
+    int feature;
+};
+
+class CollisionTriangle {
+public:
+    CollisionTriangle(const Vec3d& p0, const Vec3d& p1, const Vec3d& p2);
+
+    const Vec3d& vertex(int k) const { return k == 0 ? P0_ : (k == 1 ? P1_ : P2_); }
+
+    // Squared distance from p to the triangle and the feature of the closest point.
+    ClosestFeature closestFeature(const Vec3d& p) const;
+    // The same, plus the barycentric weights of the closest point with
+    // respect to P0, P1, P2.
+    ClosestFeature closestFeatureWithWeights(const Vec3d& p, Vec3d& weights) const;
+    // w0 P0 + w1 P1 + w2 P2.
+    Vec3d pointFromWeights(const Vec3d& weights) const;
+
+    double sideA() const { return sideA_; }
+    double area() const { return area_; }
+
+private:
+    enum class Local { A, B, C, AB, BC, CA, Face };
+    struct Location;
+
+    Location locate(const Vec3d& p) const;
+    int featureNumber(Local local) const;
+    void checkFrame(const Vec3d& a, const Vec3d& b, const Vec3d& c) const;
+    Vec3d toLocal(const Vec3d& p) const;
+    double line(int l, double x, double y) const {
+        return regionLines_[l][0] * x + regionLines_[l][1] * y + regionLines_[l][2];
+    }
+
+    Vec3d P0_, P1_, P2_;
+    double rotation_[3][3];
+    Vec3d translation_;
+    double sideA_, sideB_, sideC_;
+    double area_;
+    // Coefficients (x, y, constant) of: distance from BC, position along BC
+    // from B, from C; distance from CA, position along CA from C, from A.
+    double regionLines_[6][3];
+    int featureOfA_, featureOfB_, featureOfC_, featureOfAB_, featureOfBC_, featureOfCA_;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// Computation of distance fields from triangle meshes: the grid values (and
+// optionally the closest surface points) of the unsigned or signed distance
+// to a mesh, on a cube box around it. DistanceGrid and ClosestPointGrid build
+// their fields through these functions.
+//
+// Grid vertices are visited in serpentine order, each search radius carried
+// over from the previous vertex. The work is split into slabs of constant k
+// that run on several threads; every slab starts with exactly the radius the
+// single serpentine walk would carry into it, so the values, the printed
+// output and the files written are the same for any number of threads.
+
+#include "mesh/polygonMesh.h"
+
+#include <array>
+#include <vector>
+
+struct DistanceFieldRequest {
+    int resolution = 0;
+    int maxTriangleCountPerCell = 0;
+    int maxOctreeDepth = 0;
+    double boxExpansionRatio = 1.5;
+    bool cubicBox = true;
+    bool closestPoints = false;
+};
+
+struct ComputedDistanceField {
+    std::array<double, 3> boxMin{}, boxMax{};
+    std::vector<float> values;         // (N+1)^3, empty when refused before the sweep
+    std::vector<float> closestPoints;  // 3 (N+1)^3 when requested
+};
+
+// 0 on success; 3 when no triangle was found within the guaranteed radius or
+// the mesh has no triangles. The values computed before a failure stay.
+int computeUnsignedDistanceField(const PolygonMesh& mesh, const DistanceFieldRequest& request,
+                                 ComputedDistanceField& field);
+// As above, and 1 when the mesh has a boundary, 2 when its faces are not
+// consistently oriented.
+int computeSignedDistanceField(const PolygonMesh& mesh, const DistanceFieldRequest& request,
+                               ComputedDistanceField& field);
+
+// Worker threads of the computations of this process (at least 1; the
+// default is the number of cores).
+void setDistanceFieldThreads(int count);
+int distanceFieldThreads();

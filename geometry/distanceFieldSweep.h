@@ -1,0 +1,25 @@
+#pragma once
+// The grid sweep of the distance-field computation: every grid vertex gets
+// the (signed, for pseudonormal triangles) distance to the closest triangle,
+// in serpentine order, one slab of constant k per task. Slab k starts with the
+// radius the single serpentine walk would carry into it: the distance at its
+// entry vertex in slab k-1 (which does not depend on the radius it was found
+// with) plus 1.01 spacings. Progress ("k ") and warnings are printed in slab
+// order.
+
+#include "geometry/closestTriangleSearch.h"
+#include "geometry/distanceFieldComputation.h"
+
+struct SweepGrid {
+    int resolution;
+    Vec3d boxMin;
+    Vec3d spacing;
+    double startRadius;  // the radius of the first vertex: the box diagonal
+};
+
+// 0, or 3 when no triangle was found within the guaranteed radius (the
+// values of the slabs before it are complete). field.values (and
+// field.closestPoints when not empty) must already have their sizes.
+template <class Triangle>
+int sweepDistanceField(const ClosestTriangleSearch<Triangle>& search, const SweepGrid& grid,
+                       ComputedDistanceField& field, int threads);

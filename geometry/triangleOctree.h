@@ -1,0 +1,79 @@
+#pragma once
+// An adaptive octree over copies of a mesh's triangles: a cell holding more
+// than maxTrianglesPerCell triangles is split into its eight octants (down
+// to maxDepth), a triangle is stored in every leaf whose box it overlaps,
+// and a range query returns the triangles of the leaves a sphere touches.
+//
+// Two kinds exist: over CollisionTriangle (for unsigned distances) and over
+// PseudonormalTriangle (for signed ones; the construction also drops faces
+// of zero area and computes the pseudonormals).
+
+#include "geometry/collisionTriangle.h"
+#include "geometry/pseudonormalTriangle.h"
+#include "mesh/boundingBox.h"
+#include "mesh/polygonMesh.h"
+
+#include <memory>
+#include <vector>
+
+template <class Triangle>
+struct OctreeCell {
+    BoundingBox box;
+    std::unique_ptr<OctreeCell> children[8];  // null for an empty octant
+    int depth = 0;
+    int maxDepth = 0;
+    std::vector<Triangle> triangles;  // non-empty only in leaves
+
+    bool isLeaf() const;
+};
+
+template <class Triangle>
+class TriangleOctree {
+public:
+    // warningMode: 2 prints every max-depth warning, 1 at most five and a
+    // summary line, any other value none. The mesh is not changed.
+    TriangleOctree(const PolygonMesh& mesh, int maxTrianglesPerCell, int maxDepth, int warningMode);
+
+    const OctreeCell<Triangle>& root() const { return *root_; }
+    int numTriangles() const { return numTriangles_; }
+    int maxTrianglesPerCell() const { return maxTrianglesPerCell_; }
+    int maxDepth() const { return maxDepth_; }
+
+    // Appends every triangle of every leaf whose box meets the sphere
+    // (duplicates possible; the caller clears the list).
+    void rangeQuery(const Vec3d& center, double radius, std::vector<const Triangle*>& out) const;
+
+private:
+    std::vector<Triangle> collectTriangles(PolygonMesh& mesh) const;
+    BoundingBox rootBox(const PolygonMesh& mesh, const std::vector<Triangle>& triangles) const;
+    void buildCell(OctreeCell<Triangle>& cell, const std::vector<Triangle>& all, const std::vector<int>& list);
+    void noteDepthOverflow(int count) const;
+
+    std::unique_ptr<OctreeCell<Triangle>> root_;
+    int maxTrianglesPerCell_;
+    int maxDepth_;
+    int warningMode_;
+    int numTriangles_ = 0;
+
+    // Max-depth overflow counters, shared by the octrees of one kind.
+    static int overflowWarnings_;
+    static int largestOverflow_;
+};
+
+// What differs between the kinds: which triangles are stored and the root box.
+template <>
+std::vector<CollisionTriangle> TriangleOctree<CollisionTriangle>::collectTriangles(PolygonMesh& mesh) const;
+template <>
+BoundingBox TriangleOctree<CollisionTriangle>::rootBox(const PolygonMesh& mesh,
+                                                       const std::vector<CollisionTriangle>& triangles) const;
+template <>
+std::vector<PseudonormalTriangle> TriangleOctree<PseudonormalTriangle>::collectTriangles(PolygonMesh& mesh) const;
+template <>
+BoundingBox TriangleOctree<PseudonormalTriangle>::rootBox(const PolygonMesh& mesh,
+                                                          const std::vector<PseudonormalTriangle>& triangles) const;
+
+using CollisionOctree = TriangleOctree<CollisionTriangle>;
+using PseudonormalOctree = TriangleOctree<PseudonormalTriangle>;
+
+// Squared distance from p to the box (0 inside).
+double squaredDistanceToBox(const Vec3d& p, const Vec3d& boxMin, const Vec3d& boxMax);

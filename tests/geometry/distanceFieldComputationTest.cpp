@@ -1,0 +1,208 @@
+#include "geometry/closestPointGrid.h"
+#include "geometry/collisionTriangle.h"
+#include "geometry/distanceFieldComputation.h"
+#include "geometry/distanceGrid.h"
+
+#include "mesh/sphereMesh.h"
+#include "mesh/testMeshes.h"
+#include "support/captureStdout.h"
+#include "support/tempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using testing::EndsWith;
+using testing::HasSubstr;
+
+namespace {
+Vec3d gridPoint(const DistanceGrid& g, int i, int j, int k) {
+    return {g.boxMin()[0] + i * g.gridSpacing()[0], g.boxMin()[1] + j * g.gridSpacing()[1],
+            g.boxMin()[2] + k * g.gridSpacing()[2]};
+}
+
+// Signed distance to the axis-aligned unit cube [0, 1]^3.
+double cubeDistance(const Vec3d& p) {
+    double outside = 0, inside = -1e300;
+    for (int a = 0; a < 3; ++a) {
+        double d = std::max(-p[a], p[a] - 1);
+        outside += std::max(d, 0.0) * std::max(d, 0.0);
+        inside = std::max(inside, d);
+    }
+    return outside > 0 ? std::sqrt(outside) : inside;
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+template <class F>
+Outcome runCaptured(F&& f) {
+    Outcome r{};
+    r.out = captureStdout([&] { r.status = f(); });
+    return r;
+}
+
+std::vector<CollisionTriangle> trianglesOf(const PolygonMesh& mesh) {
+    std::vector<CollisionTriangle> all;
+    for (const Face& f : mesh.group(0).faces)
+        all.emplace_back(mesh.vertex(f[0].positionIndex), mesh.vertex(f[1].positionIndex),
+                         mesh.vertex(f[2].positionIndex));
+    return all;
+}
+
+// Restores the default thread count when a test ends.
+struct ThreadCount {
+    explicit ThreadCount(int n) { setDistanceFieldThreads(n); }
+    ~ThreadCount() { setDistanceFieldThreads(0); }
+};
+}  // namespace
+
+TEST(DistanceFieldComputation, UnitCubeOfResolutionTwo) {
+    PolygonMesh cube = unitCubeMesh();
+    DistanceGrid signedGrid, unsignedGrid;
+    Outcome s = runCaptured([&] { return signedGrid.buildSignedField(cube, 2, 1, 5); });
+    Outcome u = runCaptured([&] { return unsignedGrid.buildUnsignedField(cube, 2, 1, 5); });
+    ASSERT_EQ(s.status, 0) << s.out;
+    ASSERT_EQ(u.status, 0) << u.out;
+    for (const DistanceGrid* g : {&signedGrid, &unsignedGrid}) {
+        EXPECT_EQ(g->resolution(), 2);
+        EXPECT_EQ(g->numVertices(), 27u);
+        EXPECT_EQ(g->maxTriangleCountPerCell(), 1);
+        EXPECT_EQ(g->maxOctreeDepth(), 5);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(g->boxMin()[a], 0.5 - 0.7875, 1e-12);
+            EXPECT_NEAR(g->boxMax()[a], 0.5 + 0.7875, 1e-12);
+        }
+    }
+    EXPECT_FLOAT_EQ(signedGrid.value(1, 1, 1), -0.5f);
+    EXPECT_FLOAT_EQ(unsignedGrid.value(1, 1, 1), 0.5f);
+    for (int k = 0; k <= 2; ++k)
+        for (int j = 0; j <= 2; ++j)
+            for (int i = 0; i <= 2; ++i) {
+                double expected = cubeDistance(gridPoint(signedGrid, i, j, k));
+                EXPECT_NEAR(signedGrid.value(i, j, k), expected, 1e-6);
+                EXPECT_NEAR(unsignedGrid.value(i, j, k), std::fabs(expected), 1e-6);
+            }
+    EXPECT_THAT(s.out, HasSubstr("Mesh has no boundary (i.e. is closed surface).\n"
+                                 "Checking if input mesh is oriented consistently... yes.\n"
+                                 "Preparing to build the octree. Max triangle count per cell: 1 . Max depth: 5 .\n"));
+    EXPECT_THAT(s.out, HasSubstr("Computing the distance field...\nCorners of the bounding box are:\n"
+                                 "  [-0.2875 -0.2875 -0.2875]\n  [1.2875 1.2875 1.2875]\n"));
+    EXPECT_THAT(s.out, EndsWith("0 1 2 \nSigned distance field successfully computed...\n"));
+    EXPECT_THAT(u.out, EndsWith("0 1 2 \nUnsigned distance field successfully computed...\n"));
+}
+
+TEST(DistanceFieldComputation, ProgressPrintsEverySlab) {
+    DistanceGrid grid;
+    Outcome s = runCaptured([&] { return grid.buildSignedField(unitCubeMesh(), 3, 4, 4); });
+    ASSERT_EQ(s.status, 0);
+    EXPECT_THAT(s.out, EndsWith("\n0 1 2 3 \nSigned distance field successfully computed...\n"));
+}
+
+TEST(DistanceFieldComputation, RefusesOpenAndInconsistentMeshes) {
+    std::vector<std::vector<int>> open = unitCubeTriangles();
+    open.resize(10);  // the +x side removed
+    DistanceGrid grid;
+    Outcome r = runCaptured([&] { return grid.buildSignedField(PolygonMesh(unitCubeVertices(), open), 4, 2, 4); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.out, HasSubstr("Error: mesh has boundary. Signed distance field is ill-defined.\n"
+                                 "  Num boundary edges: 4\n  A boundary edge: ["));
+    EXPECT_EQ(grid.numVertices(), 0u);
+
+    std::vector<std::vector<int>> flipped = unitCubeTriangles();
+    std::swap(flipped[7][1], flipped[7][2]);
+    r = runCaptured([&] { return grid.buildSignedField(PolygonMesh(unitCubeVertices(), flipped), 4, 2, 4); });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.out, HasSubstr("Checking if input mesh is oriented consistently... no.\n"
+                                 "Error: triangles in the input mesh are not oriented consistently.\n"));
+    EXPECT_EQ(grid.numVertices(), 0u);
+}
+
+TEST(DistanceFieldComputation, RefusesAMeshWithoutTriangles) {
+    PolygonMesh points({{0, 0, 0}, {1, 1, 1}}, {});
+    DistanceGrid grid;
+    Outcome u = runCaptured([&] { return grid.buildUnsignedField(points, 4, 2, 4); });
+    EXPECT_EQ(u.status, 3);
+    EXPECT_THAT(u.out, HasSubstr("Error: the mesh has no triangles; a distance field cannot be computed.\n"));
+    Outcome s = runCaptured([&] { return grid.buildSignedField(points, 4, 2, 4); });
+    EXPECT_EQ(s.status, 3);
+}
+
+// A finely tessellated sphere: every value is within the tessellation's
+// deviation from the analytic distance, the sign is the mesh's own inside
+// test, and every closest point lies on the mesh at the stored distance.
+TEST(DistanceFieldComputation, SignedSphereAgainstTheAnalyticDistance) {
+    const double radius = 0.8;
+    PolygonMesh sphere = makeSphereMesh(24, radius, 0.0);
+    std::vector<CollisionTriangle> triangles = trianglesOf(sphere);
+    double deviation = 0;
+    for (const CollisionTriangle& t : triangles)
+        deviation = std::max(deviation, radius - std::sqrt(t.closestFeature({0, 0, 0}).squaredDistance));
+    ClosestPointGrid grid;
+    Outcome r = runCaptured([&] { return grid.buildSignedField(sphere, 16, 8, 7); });
+    ASSERT_EQ(r.status, 0) << r.out;
+    const int n = grid.resolution();
+    for (int k = 0; k <= n; ++k)
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                Vec3d p = gridPoint(grid, i, j, k);
+                float value = grid.value(i, j, k);
+                EXPECT_LE(std::fabs(value - (norm(p) - radius)), deviation + 1e-6);
+                // Inside the convex mesh: behind the plane of every face.
+                bool inside = std::all_of(triangles.begin(), triangles.end(), [&](const CollisionTriangle& t) {
+                    Vec3d normal = cross(t.vertex(1) - t.vertex(0), t.vertex(2) - t.vertex(0));
+                    return dot(p - t.vertex(0), normal) < 0;
+                });
+                EXPECT_EQ(value < 0, inside) << i << " " << j << " " << k;
+                const float* c = grid.closestPoint(i, j, k);
+                Vec3d closest{c[0], c[1], c[2]};
+                EXPECT_NEAR(norm(p - closest), std::fabs(value), 1e-6);
+                double onMesh = 1e300;
+                for (const CollisionTriangle& t : triangles)
+                    onMesh = std::min(onMesh, t.closestFeature(closest).squaredDistance);
+                EXPECT_LE(std::sqrt(onMesh), 1e-6);
+            }
+}
+
+TEST(DistanceFieldComputation, ThreadCountChangesNothing) {
+    PolygonMesh bumpy = makeSphereMesh(14, 1.0, 0.3);
+    ComputedDistanceField fields[3];
+    std::string outputs[3];
+    const int threads[3] = {1, 2, 3};
+    for (int t = 0; t < 3; ++t) {
+        ThreadCount count(threads[t]);
+        DistanceFieldRequest request;
+        request.resolution = 12;
+        request.maxTriangleCountPerCell = 6;
+        request.maxOctreeDepth = 6;
+        request.closestPoints = true;
+        Outcome r = runCaptured([&] { return computeSignedDistanceField(bumpy, request, fields[t]); });
+        ASSERT_EQ(r.status, 0);
+        outputs[t] = r.out;
+    }
+    for (int t = 1; t < 3; ++t) {
+        EXPECT_EQ(outputs[t], outputs[0]);
+        EXPECT_EQ(fields[t].values, fields[0].values);
+        EXPECT_EQ(fields[t].closestPoints, fields[0].closestPoints);
+    }
+}
+
+TEST(DistanceFieldComputation, FileFormsReadTheMeshAndReportReadErrors) {
+    TempDir dir;
+    std::string obj = dir.write("cube.obj", unitCubeObj());
+    ClosestPointGrid grid;
+    Outcome r = runCaptured([&] { return grid.buildUnsignedField(obj.c_str(), 2, 4, 3); });
+    ASSERT_EQ(r.status, 0);
+    EXPECT_THAT(r.out, HasSubstr("Parsing .obj file '" + obj + "'.\n"));
+    EXPECT_FLOAT_EQ(grid.value(1, 1, 1), 0.5f);
+    const float* c = grid.closestPoint(1, 1, 1);
+    EXPECT_NEAR(norm(Vec3d{c[0], c[1], c[2]} - Vec3d{0.5, 0.5, 0.5}), 0.5, 1e-6);
+    std::string missing = dir.file("missing.obj");
+    std::string ignored = captureStdout([&] {
+        EXPECT_THROW(grid.buildSignedField(missing.c_str(), 2, 4, 3), ObjFileException);
+    });
+}
