@@ -48,7 +48,7 @@ int readMatrix(const char* path, int& m, int& n, std::vector<T>& data) {
     }
     std::size_t count = static_cast<std::size_t>(header[0]) * static_cast<std::size_t>(header[1]);
     std::vector<T> values(count);
-    if (std::fread(values.data(), sizeof(T), count, f.get()) < count) {
+    if (count > 0 && std::fread(values.data(), sizeof(T), count, f.get()) < count) {
         std::printf("Error reading the matrix from disk file: %s.\n", path);
         return 1;
     }
@@ -80,7 +80,7 @@ int writeMatrixFloat(const char* path, int m, int n, const float* data) {
         return 1;
     }
     std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-    if (std::fwrite(data, sizeof(float), count, f.get()) < count || std::fflush(f.get()) != 0) {
+    if ((count > 0 && std::fwrite(data, sizeof(float), count, f.get()) < count) || std::fflush(f.get()) != 0) {
         std::printf("Error writing the matrix to disk file: %s.\n", path);
         return 1;
     }
