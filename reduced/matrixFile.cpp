@@ -69,6 +69,12 @@ int readMatrixFloat(const char* path, int& m, int& n, std::vector<float>& data) 
 }
 
 int writeMatrixFloat(const char* path, int m, int n, const float* data) {
+    // Negative sizes have no element count to write, and no reader would
+    // accept the header; refuse before touching the file.
+    if (m < 0 || n < 0) {
+        std::printf("Error writing the matrix header to disk file: %s.\n", path);
+        return 1;
+    }
     File f(std::fopen(path, "wb"));
     if (!f) {
         std::printf("Can't open output file: %s.\n", path);

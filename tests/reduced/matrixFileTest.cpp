@@ -98,6 +98,28 @@ TEST(MatrixFile, OpenFailures) {
     EXPECT_EQ(out, "Can't open output file: /nonexistent/u.\n");
 }
 
+TEST(MatrixFile, WriterReportsWhatItCannotWrite) {
+    TempDir dir;
+    const float values[6] = {1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* what;
+        std::string path;
+        int m, n;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"negative rows", dir.file("neg.bin"), -1, 3, "Error writing the matrix header to disk file: "},
+        {"negative columns", dir.file("neg.bin"), 2, -3, "Error writing the matrix header to disk file: "},
+        {"device full", "/dev/full", 3, 2, "Error writing the matrix to disk file: "},
+    };
+    for (const Case& c : cases) {
+        int result = 0;
+        std::string out = captureStdout([&] { result = writeMatrixFloat(c.path.c_str(), c.m, c.n, values); });
+        EXPECT_EQ(result, 1) << c.what;
+        EXPECT_EQ(out, c.message + c.path + ".\n") << c.what;
+    }
+}
+
 TEST(MatrixFileDeathTest, FatalFormsPrintAndEndTheProcess) {
     int m, n;
     std::vector<float> f;
