@@ -46,8 +46,10 @@ int ReducedNewmarkSolver::advanceTimestep() {
     std::copy(qaccel_.begin(), qaccel_.end(), qaccelPrev_.begin());
     updateVelocityAndAcceleration();
 
+    // At least one iteration, whatever maxIterations says.
     double firstError = 0;
-    for (int k = 0; k < maxIterations_; k++) {
+    int k = 0;
+    do {
         assembleSystem();
         double error = computeResidual();
         // Relative to the first residual of the step, so iteration 0 reads 1.
@@ -60,7 +62,7 @@ int ReducedNewmarkSolver::advanceTimestep() {
         if (error < epsilon_ * epsilon_) return 0;
         if (solve() != 0) return 1;
         applyCorrection();
-    }
+    } while (++k < maxIterations_);
     return 0;
 }
 
@@ -86,7 +88,8 @@ void ReducedNewmarkSolver::assembleSystem() {
     for (int e = 0; e < r2_; e++) {
         A[e] *= scaling;
         dampingMatrix_[e] = massCoef * massMatrix_[e] + stiffnessCoef * A[e];
-        A[e] += alpha_[3] * dampingMatrix_[e] + alpha_[0] * massMatrix_[e];
+        // (K + alpha4 C) + alpha1 M, in that order: K and alpha4 C may cancel.
+        A[e] = A[e] + alpha_[3] * dampingMatrix_[e] + alpha_[0] * massMatrix_[e];
     }
 }
 

@@ -66,28 +66,46 @@ std::unique_ptr<ReducedNewmarkSolver> makeSolver(ForceModel& f, const Settings& 
 
 }  // namespace
 
+// From rest the first step solves (s k + alpha4 c + alpha1) q = F once, with
+// c = dampingMass + dampingStiffness s k.
 TEST(ReducedNewmarkSolver, OneStepOfALinearModeHasTheClosedForm) {
     struct Case {
         int solver;
         double h, k, F, scaling;
+        double dampingMass = 0, dampingStiffness = 0;
+        int maxIterations = 1;
     };
     const Case cases[] = {{2, 0.001, 5.0, 2.0, 1.0},
                           {0, 0.001, 5.0, 2.0, 1.0},
                           {1, 0.001, 5.0, 2.0, 1.0},
                           {2, 0.01, 300.0, -1.5, 1.0},
-                          {2, 0.01, 300.0, -1.5, 400.0}};
+                          {2, 0.01, 300.0, -1.5, 400.0},
+                          {2, 0.01, 300.0, -1.5, 2.0, 3.0, 0.02},
+                          // No iterations asked for: one is made all the same.
+                          {2, 0.001, 5.0, 2.0, 1.0, 0, 0, 0},
+                          // alpha4 = 2, so the damping cancels the stiffness
+                          // exactly and only alpha1 = 4 is left; adding alpha1
+                          // to alpha4 c first would lose it.
+                          {0, 1.0, 1e17, 2.0, 1.0, 0, -0.5}};
     for (const Case& c : cases) {
         ForceModel f = linearModel({c.k});
         Settings s;
         s.solver = c.solver;
         s.h = c.h;
+        s.dampingMass = c.dampingMass;
+        s.dampingStiffness = c.dampingStiffness;
+        s.maxIterations = c.maxIterations;
         auto solver = makeSolver(f, s);
         solver->setInternalForceScaling(c.scaling);
         solver->applyExternalForces(&c.F);
-        ASSERT_EQ(solver->advanceTimestep(), 0);
-        const double alpha1 = 4 / (c.h * c.h);
-        EXPECT_NEAR(solver->q()[0], c.F / (c.scaling * c.k + alpha1), 1e-15)
-            << "solver " << c.solver << " h " << c.h << " scaling " << c.scaling;
+        ASSERT_EQ(solver->advanceTimestep(), 0) << "k " << c.k;
+        const double alpha1 = 4 / (c.h * c.h), alpha4 = 2 / c.h;
+        const double stiffness = c.scaling * c.k;
+        const double damping = c.dampingMass + c.dampingStiffness * stiffness;
+        const double expected = c.F / (stiffness + alpha4 * damping + alpha1);
+        EXPECT_NEAR(solver->q()[0], expected, 1e-14 * std::abs(expected))
+            << "solver " << c.solver << " h " << c.h << " k " << c.k << " scaling " << c.scaling
+            << " iterations " << c.maxIterations;
     }
 }
 
