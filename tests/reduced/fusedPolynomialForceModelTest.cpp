@@ -25,9 +25,10 @@ CubicPolynomialForces arbitraryPolynomial(int r, unsigned seed) {
 
 }  // namespace
 
-// Widths around the lane block of four, so the padding lanes are exercised.
+// Widths around the lane block of four, so the padding lanes are exercised,
+// and past the block of force components, so several blocks are.
 TEST(FusedPolynomialForceModel, GivesThePlainModelsForcesAndStiffness) {
-    for (int r : {1, 3, 4, 5, 8, 11}) {
+    for (int r : {1, 3, 4, 5, 8, 11, 16, 17, 35}) {
         PolynomialModel plain(arbitraryPolynomial(r, 100 + r));
         FusedPolynomialForceModel fused(plain.cubic, plain.stiffness);
         std::vector<double> q(r);
