@@ -12,6 +12,7 @@
 
 #include "device/motorTemperatureCheck.h"
 #include "device/motorThermalModel.h"
+#include "device/poseInput.h"
 #include "reduced/matrixFile.h"
 #include "simulatedDeviceFixture.h"
 #include "support/captureStdout.h"
@@ -127,6 +128,31 @@ TEST_F(SimulatedDeviceTest, PoseStartsFixedAndFollowsTheFedInput) {
     EXPECT_EQ(std::vector<float>(transform, transform + 16), std::vector<float>(fed, fed + 16));
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(hdGetError().errorCode, HD_SUCCESS);
+}
+
+TEST(PoseInput, ReaderNeverSeesHalfAWrite) {
+    PoseInput input;
+    std::atomic<bool> done{false};
+    std::thread window([&] {
+        float pose[16];
+        for (int k = 1; k <= 200000; ++k) {
+            for (float& v : pose) v = static_cast<float>(k);
+            input.write(pose, k);
+        }
+        done = true;
+    });
+    int torn = 0;
+    float pose[16];
+    int buttons;
+    while (!done) {
+        input.read(pose, buttons);
+        for (float v : pose) torn += v != static_cast<float>(buttons) && buttons != 0;
+    }
+    window.join();
+    input.read(pose, buttons);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(buttons, 200000);
+    EXPECT_EQ(pose[7], 200000.0f);
 }
 
 // Sends `force` and `torque` in one frame and returns what the device applied.
