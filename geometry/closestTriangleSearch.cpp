@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 
 namespace {
 // Bounds are enlarged by this fraction of the root box's size and offset, so
@@ -16,38 +17,81 @@ void extend(Vec3d& lo, Vec3d& hi, const Vec3d& otherLo, const Vec3d& otherHi) {
     }
 }
 
-bool heapOrder(const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; }
+// A hint counts only when its squared distance is this far inside the
+// sphere, clear of any rounding in the cell tests.
+constexpr double kHintMargin = 1.0 - 1e-9;
 }  // namespace
+
+// The box bound is cheaper: when it already exceeds `limit` the cylinder is
+// not needed.
+template <class Triangle>
+double ClosestTriangleSearch<Triangle>::Shell::squaredLowerBound(const Vec3d& p, double limit) const {
+    double box = squaredDistanceToBox(p, lo, hi);
+    if (box > limit) return box;
+    Vec3d offset = p - center;
+    double along = dot(normal, offset);
+    double slab = std::max({0.0, along - high, low - along});
+    double across = std::sqrt(std::max(0.0, norm2(offset) - along * along)) - radius;
+    double cylinder = slab * slab + (across > 0 ? across * across : 0.0);
+    return std::max(box, cylinder);
+}
 
 template <class Triangle>
 ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Triangle>& octree) {
     const BoundingBox& box = octree.root().box;
-    double margin = kBoundMargin * (norm(box.bmax() - box.bmin()) + norm(box.center()));
+    margin_ = kBoundMargin * (norm(box.bmax() - box.bmin()) + norm(box.center()));
     nodes_.emplace_back();
-    flatten(octree.root(), 0, margin);
+    flatten(octree.root(), 0);
+}
+
+// Any unit normal gives a valid cylinder, since its extent is taken over the
+// vertices themselves; the mean normal makes it thin for flat patches.
+template <class Triangle>
+typename ClosestTriangleSearch<Triangle>::Shell ClosestTriangleSearch<Triangle>::shellAround(
+    const std::vector<const Triangle*>& triangles) const {
+    Shell shell{{DBL_MAX, DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX, -DBL_MAX}, {}, {}, DBL_MAX, -DBL_MAX, 0.0};
+    Vec3d normalSum;
+    for (const Triangle* t : triangles) {
+        Vec3d areaNormal = cross(t->vertex(1) - t->vertex(0), t->vertex(2) - t->vertex(0));
+        if (!hasNaN(areaNormal)) normalSum += areaNormal;
+        for (int v = 0; v < 3; ++v) extend(shell.lo, shell.hi, t->vertex(v), t->vertex(v));
+    }
+    shell.center = 0.5 * (shell.lo + shell.hi);
+    shell.normal = normalized(normalSum);
+    if (hasNaN(shell.normal)) shell.normal = {1, 0, 0};
+    for (const Triangle* t : triangles) {
+        for (int v = 0; v < 3; ++v) {
+            Vec3d offset = t->vertex(v) - shell.center;
+            double along = dot(shell.normal, offset);
+            shell.low = std::min(shell.low, along);
+            shell.high = std::max(shell.high, along);
+            shell.radius = std::max(shell.radius, norm(offset - along * shell.normal));
+        }
+    }
+    const Vec3d pad{margin_, margin_, margin_};
+    shell.lo -= pad;
+    shell.hi += pad;
+    shell.low -= margin_;
+    shell.high += margin_;
+    shell.radius += margin_;
+    return shell;
 }
 
 // Depth first in octant order, so entries get their range-query ranks; the
-// children of a node are stored next to each other.
+// children of a node are stored next to each other. Returns the triangles
+// below the cell.
 template <class Triangle>
-void ClosestTriangleSearch<Triangle>::flatten(const OctreeCell<Triangle>& cell, int index, double margin) {
+std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const OctreeCell<Triangle>& cell, int index) {
     Node node;
     node.cellMin = cell.box.bmin();
     node.cellMax = cell.box.bmax();
-    node.contentMin = {DBL_MAX, DBL_MAX, DBL_MAX};
-    node.contentMax = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
     node.firstEntry = static_cast<int>(entries_.size());
-    const Vec3d pad{margin, margin, margin};
-    for (const Triangle& t : cell.triangles) {
-        Entry e{t.vertex(0), t.vertex(0), &t, static_cast<std::uint32_t>(entries_.size())};
-        extend(e.lo, e.hi, t.vertex(1), t.vertex(1));
-        extend(e.lo, e.hi, t.vertex(2), t.vertex(2));
-        e.lo -= pad;
-        e.hi += pad;
-        extend(node.contentMin, node.contentMax, e.lo, e.hi);
-        entries_.push_back(e);
-    }
     node.entryCount = static_cast<int>(cell.triangles.size());
+    std::vector<const Triangle*> below;
+    for (const Triangle& t : cell.triangles) {
+        entries_.push_back({shellAround({&t}), &t, static_cast<std::uint32_t>(entries_.size())});
+        below.push_back(&t);
+    }
     if (cell.triangles.empty()) {
         std::vector<const OctreeCell<Triangle>*> children;
         for (const auto& child : cell.children)
@@ -56,53 +100,66 @@ void ClosestTriangleSearch<Triangle>::flatten(const OctreeCell<Triangle>& cell, 
         node.childCount = static_cast<int>(children.size());
         nodes_.resize(nodes_.size() + children.size());
         for (int c = 0; c < node.childCount; ++c) {
-            flatten(*children[c], node.firstChild + c, margin);
-            const Node& child = nodes_[node.firstChild + c];
-            extend(node.contentMin, node.contentMax, child.contentMin, child.contentMax);
+            std::vector<const Triangle*> childTriangles = flatten(*children[c], node.firstChild + c);
+            below.insert(below.end(), childTriangles.begin(), childTriangles.end());
         }
     }
+    node.content = shellAround(below);
     nodes_[index] = node;
-}
-
-template <class Triangle>
-void ClosestTriangleSearch<Triangle>::push(Scratch& scratch, const Vec3d& p, int node) const {
-    const Node& n = nodes_[node];
-    scratch.heap.emplace_back(squaredDistanceToBox(p, n.contentMin, n.contentMax), node);
-    std::push_heap(scratch.heap.begin(), scratch.heap.end(), heapOrder);
+    return below;
 }
 
 template <class Triangle>
 typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>::find(const Vec3d& p, double radius,
-                                                                                      Scratch& scratch) const {
+                                                                                      Scratch& scratch,
+                                                                                      const Triangle* hint) const {
     const double radius2 = radius * radius;
-    double best = 2 * radius2;
-    std::uint32_t bestRank = 0;
-    Result result;
-    scratch.heap.clear();
+    Walk walk{p, radius2, 2 * radius2, false, 0, {}};
+    // A hint whose distance is well inside the sphere is itself a candidate
+    // (the leaf holding its closest point meets the sphere): its distance
+    // bounds the answer from the start.
+    if (hint) {
+        double hinted = hint->closestFeature(p).squaredDistance;
+        if (hinted < radius2 * kHintMargin && hinted < walk.best) {
+            walk.best = hinted;
+            walk.equalAccepted = true;
+        }
+    }
+    std::vector<std::pair<double, int>>& stack = scratch.stack;
+    stack.clear();
     // Cells are entered under the range query's own test, so the candidates
     // are exactly the range query's.
-    if (squaredDistanceToBox(p, nodes_[0].cellMin, nodes_[0].cellMax) <= radius2) push(scratch, p, 0);
-    while (!scratch.heap.empty()) {
-        std::pop_heap(scratch.heap.begin(), scratch.heap.end(), heapOrder);
-        auto [bound, index] = scratch.heap.back();
-        scratch.heap.pop_back();
-        if (bound > best) break;
+    if (squaredDistanceToBox(p, nodes_[0].cellMin, nodes_[0].cellMax) <= radius2)
+        stack.emplace_back(nodes_[0].content.squaredLowerBound(p, walk.best), 0);
+    while (!stack.empty()) {
+        auto [bound, index] = stack.back();
+        stack.pop_back();
+        if (bound > walk.best) continue;
         const Node& node = nodes_[index];
-        for (int e = node.firstEntry; e < node.firstEntry + node.entryCount; ++e) {
-            const Entry& entry = entries_[e];
-            if (squaredDistanceToBox(p, entry.lo, entry.hi) > best) continue;
-            ClosestFeature c = entry.triangle->closestFeature(p);
-            bool earlierTie = c.squaredDistance == best && result.triangle && entry.rank < bestRank;
-            if (c.squaredDistance < best || earlierTie) {
-                best = c.squaredDistance;
-                bestRank = entry.rank;
-                result = {entry.triangle, c};
-            }
+        for (int e = node.firstEntry; e < node.firstEntry + node.entryCount; ++e) consider(walk, entries_[e]);
+        // Children nearest first: pushed farthest first.
+        std::size_t firstPushed = stack.size();
+        for (int c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
+            double childBound = nodes_[c].content.squaredLowerBound(p, walk.best);
+            if (childBound <= walk.best && squaredDistanceToBox(p, nodes_[c].cellMin, nodes_[c].cellMax) <= radius2)
+                stack.emplace_back(childBound, c);
         }
-        for (int c = node.firstChild; c < node.firstChild + node.childCount; ++c)
-            if (squaredDistanceToBox(p, nodes_[c].cellMin, nodes_[c].cellMax) <= radius2) push(scratch, p, c);
+        std::sort(stack.begin() + firstPushed, stack.end(), std::greater<>());
     }
-    return result;
+    return walk.result;
+}
+
+template <class Triangle>
+void ClosestTriangleSearch<Triangle>::consider(Walk& walk, const Entry& entry) const {
+    if (entry.shell.squaredLowerBound(walk.p, walk.best) > walk.best) return;
+    ClosestFeature c = entry.triangle->closestFeature(walk.p);
+    bool tie = c.squaredDistance == walk.best &&
+               (walk.result.triangle ? entry.rank < walk.bestRank : walk.equalAccepted);
+    if (c.squaredDistance < walk.best || tie) {
+        walk.best = c.squaredDistance;
+        walk.bestRank = entry.rank;
+        walk.result = {entry.triangle, c};
+    }
 }
 
 template <class Triangle>

@@ -3,7 +3,10 @@
 // octree would return, found by a nearest-first walk instead of testing every
 // candidate: cells are visited in order of a lower bound of the distance to
 // the triangles below them, and the walk stops once no cell can hold a closer
-// triangle. The result is the one the plain search gives (range query, then
+// triangle. A bound is the larger of the distances to two convex shells of
+// the triangles: their box, and a flat cylinder across their mean normal
+// (tight for a nearly flat patch, where boxes alone let thousands of
+// candidates through for points far from the surface). The result is the one the plain search gives (range query, then
 // the first candidate of smallest squared distance in list order): ties are
 // broken by the position a triangle copy would have in the range-query list.
 
@@ -23,7 +26,7 @@ public:
     // Per-thread working memory of the walk.
     class Scratch {
         friend class ClosestTriangleSearch;
-        std::vector<std::pair<double, int>> heap;
+        std::vector<std::pair<double, int>> stack;  // (bound, node), nearest last
     };
 
     // The octree must outlive the search.
@@ -31,25 +34,53 @@ public:
 
     // Among the triangles of the leaves whose boxes meet the sphere (p,
     // radius), the closest one whose squared distance is below 2 radius^2.
-    Result find(const Vec3d& p, double radius, Scratch& scratch) const;
+    // A hint (for instance the answer at a neighbouring point) only speeds
+    // the walk up; it does not change the answer.
+    Result find(const Vec3d& p, double radius, Scratch& scratch, const Triangle* hint = nullptr) const;
     // True when no leaf with triangles meets the sphere.
     bool rangeIsEmpty(const Vec3d& p, double radius) const;
 
 private:
+    // Box and cylinder around some triangles, slightly enlarged. The
+    // cylinder's axis runs through center along normal; it spans low to high
+    // along the axis and radius across it.
+    struct Shell {
+        Vec3d lo, hi;
+        Vec3d center, normal;
+        double low, high;
+        double radius;
+
+        // The squared distance from p to the shell (to its box alone when
+        // that exceeds limit).
+        double squaredLowerBound(const Vec3d& p, double limit) const;
+    };
     struct Node {
-        Vec3d cellMin, cellMax;        // the octree cell's box
-        Vec3d contentMin, contentMax;  // bounds of the triangles below, slightly enlarged
+        Vec3d cellMin, cellMax;  // the octree cell's box
+        Shell content;           // the triangles below
         int firstChild = 0, childCount = 0;
         int firstEntry = 0, entryCount = 0;
     };
     struct Entry {
-        Vec3d lo, hi;  // bounds of the triangle, slightly enlarged
+        Shell shell;
         const Triangle* triangle;
         std::uint32_t rank;  // position among all leaf triangles in range-query order
     };
 
-    void flatten(const OctreeCell<Triangle>& cell, int index, double margin);
-    void push(Scratch& scratch, const Vec3d& p, int node) const;
+    std::vector<const Triangle*> flatten(const OctreeCell<Triangle>& cell, int index);
+    Shell shellAround(const std::vector<const Triangle*>& triangles) const;
+    // The state of one walk: the best squared distance so far (initially
+    // 2 radius^2, or a hint's, which an equal distance may match).
+    struct Walk {
+        Vec3d p;
+        double radius2;
+        double best;
+        bool equalAccepted;
+        std::uint32_t bestRank;
+        Result result;
+    };
+    void consider(Walk& walk, const Entry& entry) const;
+
+    double margin_ = 0.0;
 
     std::vector<Node> nodes_;
     std::vector<Entry> entries_;

@@ -30,6 +30,7 @@ public:
         const int n = grid_.resolution;
         SerpentineSlabStart at = serpentineSlabStart(n, k);
         double radius = grid_.startRadius;
+        previous_ = nullptr;
         if (k > 0) {
             float entry;
             std::string ignored;  // a full-box radius finds triangles at once
@@ -66,16 +67,18 @@ private:
     // to messages) when no triangle is below the bound.
     bool evaluate(int i, int j, int k, double radius, std::string& messages, float& value, float* closestPoint) {
         Vec3d p = grid_.boxMin + Vec3d{i * grid_.spacing.x, j * grid_.spacing.y, k * grid_.spacing.z};
-        typename ClosestTriangleSearch<Triangle>::Result found = search_.find(p, radius, scratch_);
+        // The previous vertex's triangle is near: it makes the walk short.
+        typename ClosestTriangleSearch<Triangle>::Result found = search_.find(p, radius, scratch_, previous_);
         while (!found.triangle && search_.rangeIsEmpty(p, radius)) {
             messages += "Warning: range query didn't find any triangles. Incresing radius by a factor of 2 and re-trying.\n";
             radius *= 2;
-            found = search_.find(p, radius, scratch_);
+            found = search_.find(p, radius, scratch_, previous_);
         }
         if (!found.triangle) {
             messages += "Internal error: did not find any triangle within the guaranteed radius.\n";
             return false;
         }
+        previous_ = found.triangle;
         value = static_cast<float>(std::sqrt(found.closest.squaredDistance));
         if constexpr (std::is_same_v<Triangle, PseudonormalTriangle>)
             if (found.triangle->isBehind(p, found.closest.feature)) value = -value;
@@ -92,6 +95,7 @@ private:
     const SweepGrid& grid_;
     ComputedDistanceField& field_;
     typename ClosestTriangleSearch<Triangle>::Scratch scratch_;
+    const Triangle* previous_ = nullptr;
 };
 
 // Hands out slabs in increasing k and lets the printing thread wait for them

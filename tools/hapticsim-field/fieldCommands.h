@@ -6,6 +6,7 @@
 
 #include "geometry/distanceGrid.h"
 
+int buildCommand(int argc, char** argv);
 int infoCommand(int argc, char** argv);
 int checkCommand(int argc, char** argv);
 int queryCommand(int argc, char** argv);

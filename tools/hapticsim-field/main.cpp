@@ -15,6 +15,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"build", buildCommand, "<mesh.obj> <out> --resolution N", "compute a field file from an OBJ mesh (build --help)"},
     {"info", infoCommand, "<field file>", "kind, precision, resolution, box and value range"},
     {"check", checkCommand, "<field file>", "sanity check: neighbours differ by at most their distance"},
     {"query", queryCommand, "<field file> x y z [x y z ...]", "the servo loop's distance at each point"},

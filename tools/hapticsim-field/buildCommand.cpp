@@ -1,0 +1,111 @@
+// hapticsim-field build <mesh.obj> <out> --resolution N [options]: computes a
+// distance field file from an OBJ mesh.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fieldCommands.h"
+#include "geometry/closestPointGrid.h"
+#include "geometry/distanceFieldComputation.h"
+#include "mesh/objFileException.h"
+
+namespace {
+// A grid of more cells than this per axis would not fit in memory anyway;
+// the bound also keeps the vertex count far from integer overflow.
+constexpr int kMaxResolution = 2048;
+
+struct BuildOptions {
+    const char* mesh = nullptr;
+    const char* out = nullptr;
+    int resolution = 0;
+    bool isSigned = true;
+    bool closestPoints = false;
+    int maxTriangles = 40;
+    int maxDepth = 10;
+    int threads = 0;  // one per core
+};
+
+void printBuildUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: hapticsim-field build <mesh.obj> <out> --resolution N [--signed|--unsigned]\n"
+                 "       [--closest-points] [--max-triangles K] [--max-depth D] [--threads T]\n"
+                 "  Defaults: signed, no closest points, K = 40, D = 10, one thread per core.\n");
+}
+
+// Reads the integer after an option into value; false when it is missing,
+// malformed or below `smallest`.
+bool readInt(int argc, char** argv, int& a, int smallest, int& value) {
+    if (a + 1 >= argc) return false;
+    char* end = nullptr;
+    long parsed = std::strtol(argv[++a], &end, 10);
+    if (*end != '\0' || end == argv[a] || parsed < smallest || parsed > kMaxResolution * 1024L) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool parseOptions(int argc, char** argv, BuildOptions& o) {
+    for (int a = 0; a < argc; ++a) {
+        const char* arg = argv[a];
+        bool ok = true;
+        if (std::strcmp(arg, "--resolution") == 0)
+            ok = readInt(argc, argv, a, 1, o.resolution) && o.resolution <= kMaxResolution;
+        else if (std::strcmp(arg, "--signed") == 0)
+            o.isSigned = true;
+        else if (std::strcmp(arg, "--unsigned") == 0)
+            o.isSigned = false;
+        else if (std::strcmp(arg, "--closest-points") == 0)
+            o.closestPoints = true;
+        else if (std::strcmp(arg, "--max-triangles") == 0)
+            ok = readInt(argc, argv, a, 1, o.maxTriangles);
+        else if (std::strcmp(arg, "--max-depth") == 0)
+            ok = readInt(argc, argv, a, 0, o.maxDepth);
+        else if (std::strcmp(arg, "--threads") == 0)
+            ok = readInt(argc, argv, a, 1, o.threads);
+        else if (arg[0] != '-' && !o.mesh)
+            o.mesh = arg;
+        else if (arg[0] != '-' && !o.out)
+            o.out = arg;
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "Error: invalid argument \"%s\".\n", arg);
+            return false;
+        }
+    }
+    if (o.mesh && o.out && o.resolution > 0) return true;
+    std::fprintf(stderr, "Error: a mesh, an output file and --resolution (1 to %d) are required.\n", kMaxResolution);
+    return false;
+}
+}  // namespace
+
+int buildCommand(int argc, char** argv) {
+    if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
+        printBuildUsage(stdout);
+        return 0;
+    }
+    BuildOptions o;
+    if (!parseOptions(argc, argv, o)) {
+        printBuildUsage(stderr);
+        return 2;
+    }
+    setDistanceFieldThreads(o.threads);
+    std::unique_ptr<DistanceGrid> grid =
+        o.closestPoints ? std::make_unique<ClosestPointGrid>() : std::make_unique<DistanceGrid>();
+    int status;
+    try {
+        status = o.isSigned ? grid->buildSignedField(o.mesh, o.resolution, o.maxTriangles, o.maxDepth)
+                            : grid->buildUnsignedField(o.mesh, o.resolution, o.maxTriangles, o.maxDepth);
+    } catch (const ObjFileException&) {
+        return 1;  // the exception printed its reason
+    }
+    if (status != 0) {
+        std::fprintf(stderr, "Error: the distance field of %s could not be computed (code %d).\n", o.mesh, status);
+        return 1;
+    }
+    if (grid->save(o.out, false) != 0) return 1;
+    std::printf("Wrote %s.\n", o.out);
+    return 0;
+}
