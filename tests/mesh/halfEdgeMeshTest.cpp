@@ -109,34 +109,34 @@ TEST(HalfEdgeMesh, SingleTriangleIsAllBoundary) {
     EXPECT_THAT(out, HasSubstr("Warning: mesh has 1 isolated vertices.\n"));
 }
 
-TEST(HalfEdgeMesh, FlipsAFaceWoundTheOtherWay) {
-    std::vector<std::vector<int>> faces = tetrahedronTriangles();
-    faces[1] = {0, 3, 1};  // was 0 1 3
-    PolygonMesh mesh(tetrahedronVertices(), faces);
-    HalfEdgeMesh he(mesh, false);
-    Built b = build(he);
-    EXPECT_EQ(b.flips, 1);
-    EXPECT_THAT(b.out, HasSubstr("0 3 1 1 3 0 Consistent orientation generated. Performed 1 orientation flips.\n"));
-    Face flipped = mesh.face(0, 1);
-    EXPECT_EQ(flipped[0].positionIndex, 1);
-    EXPECT_EQ(flipped[1].positionIndex, 3);
-    EXPECT_EQ(flipped[2].positionIndex, 0);
-    expectConsistent(he, mesh);
-}
-
-// Here the seed's first neighbour is the odd face, so the seed and the faces
-// after it are flipped to agree with it. Faces are queued twice on the way:
-// a queued face that is still to be flipped must not be taken as proof of a
-// non-orientable surface.
-TEST(HalfEdgeMesh, OrientsAgainstTheSeedsNeighbourWithoutFalseAlarm) {
-    std::vector<std::vector<int>> faces = tetrahedronTriangles();
-    faces[2] = {0, 2, 3};  // was 0 3 2
-    PolygonMesh mesh(tetrahedronVertices(), faces);
-    HalfEdgeMesh he(mesh, false);
-    Built b = build(he);
-    EXPECT_EQ(b.flips, 3);
-    EXPECT_EQ(he.connectedComponents(), 1);
-    expectConsistent(he, mesh);
+// One face of the tetrahedron wound the other way. When the seed's first
+// neighbour is that face, the seed and the faces after it are flipped to
+// agree with it; faces are queued twice on the way, and a queued face that is
+// still to be flipped must not be taken as proof of a non-orientable surface.
+TEST(HalfEdgeMesh, FlipsFacesWoundTheOtherWay) {
+    struct Case {
+        int face;
+        std::vector<int> wound;
+        int flips;
+        std::string printed;
+        std::vector<int> after;
+    } cases[] = {
+        {1, {0, 3, 1}, 1, "0 3 1 1 3 0 Consistent orientation", {1, 3, 0}},
+        {2, {0, 2, 3}, 3, "0 2 1 1 2 0 1 2 3 3 2 1 ", {0, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<int>> faces = tetrahedronTriangles();
+        faces[c.face] = c.wound;
+        PolygonMesh mesh(tetrahedronVertices(), faces);
+        HalfEdgeMesh he(mesh, false);
+        Built b = build(he);
+        EXPECT_EQ(b.flips, c.flips);
+        EXPECT_THAT(b.out, HasSubstr(c.printed));
+        EXPECT_EQ(he.connectedComponents(), 1);
+        Face after = mesh.face(0, c.face);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(after[k].positionIndex, c.after[k]);
+        expectConsistent(he, mesh);
+    }
 }
 
 TEST(HalfEdgeMesh, ReportsOnlyTheFirstHundredFaceSizes) {
