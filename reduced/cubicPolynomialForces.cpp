@@ -1,5 +1,6 @@
 #include "reduced/cubicPolynomialForces.h"
 
+#include "reduced/bytesRemaining.h"
 #include "reduced/fatalErrors.h"
 #include "reduced/polynomialIndex.h"
 
@@ -19,14 +20,6 @@ constexpr int kMaxModes = 300;
 [[noreturn]] void failRead(std::FILE* file) {
     if (file) std::fclose(file);
     exitWithMessage(kReadError);
-}
-
-std::int64_t bytesLeft(std::FILE* file) {
-    long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
-    long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, here, SEEK_SET) != 0) return -1;
-    return end - here;
 }
 
 std::vector<double> readBlock(std::FILE* file, std::size_t count) {
@@ -60,7 +53,7 @@ CubicPolynomialForces CubicPolynomialForces::load(const char* path) {
     if (r < 1 || r > kMaxModes || nL != r || nQ != numPairs(r) || nC != numTriples(r))
         failRead(file);
     const std::int64_t needed = std::int64_t{8} * r * (std::int64_t{nL} + nQ + nC);
-    if (bytesLeft(file) < needed) failRead(file);
+    if (bytesRemaining(file) < needed) failRead(file);
     std::vector<double> linear = readBlock(file, std::size_t(r) * nL);
     std::vector<double> quadratic = readBlock(file, std::size_t(r) * nQ);
     std::vector<double> cubic = readBlock(file, std::size_t(r) * nC);

@@ -1,5 +1,7 @@
 #include "reduced/matrixFile.h"
 
+#include "reduced/bytesRemaining.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,15 +14,6 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-// Bytes left in the file from the current position, or -1 if unknown.
-long long bytesRemaining(FILE* f) {
-    long here = std::ftell(f);
-    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
-    long end = std::ftell(f);
-    if (end < 0 || std::fseek(f, here, SEEK_SET) != 0) return -1;
-    return static_cast<long long>(end) - here;
-}
 
 // Whether m x n elements of the given width are non-negative sizes that the
 // remaining bytes hold (checked without overflow).
