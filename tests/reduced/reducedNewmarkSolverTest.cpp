@@ -1,3 +1,4 @@
+#include "reduced/fusedPolynomialForceModel.h"
 #include "reduced/reducedNewmarkSolver.h"
 #include "polynomialFixture.h"
 #include "support/captureStdout.h"
@@ -277,21 +278,20 @@ TEST(ReducedNewmarkSolver, ReturnToRestStopsTheMotion) {
 }
 
 TEST(ReducedNewmarkSolver, AStepAllocatesNothing) {
-    ForceModel f(randomConservativePolynomial(8, 9));
-    for (int which : {0, 1, 2}) {
-        Settings s;
-        s.solver = which;
-        s.maxIterations = 3;
-        s.epsilon = 0;
-        const long beforeConstruction = allocationCount.load();
-        auto solver = makeSolver(f, s);
-        ASSERT_GT(allocationCount.load(), beforeConstruction);  // the counter is live
-        const std::vector<double> F(8, 1e4);
-        solver->applyExternalForces(F.data());
-        const long before = allocationCount.load();
-        for (int step = 0; step < 10; step++) ASSERT_EQ(solver->advanceTimestep(), 0);
-        EXPECT_EQ(allocationCount.load(), before) << "solver " << which;
-    }
+    const int r = 8;
+    ForceModel f(randomConservativePolynomial(r, 9));
+    FusedPolynomialForceModel fused(f.cubic, f.stiffness);
+    const std::vector<double> M = identity(r), F(r, 1e4);
+    for (PolynomialForceModel* model : {&f.forces, static_cast<PolynomialForceModel*>(&fused)})
+        for (int which : {0, 1, 2}) {
+            const long beforeConstruction = allocationCount.load();
+            ReducedNewmarkSolver solver(r, 0.001, M.data(), model, which, 0, 0, 3, 0, 0.25, 0.5);
+            ASSERT_GT(allocationCount.load(), beforeConstruction);  // the counter is live
+            solver.applyExternalForces(F.data());
+            const long before = allocationCount.load();
+            for (int step = 0; step < 10; step++) ASSERT_EQ(solver.advanceTimestep(), 0);
+            EXPECT_EQ(allocationCount.load(), before) << "solver " << which << (model == &fused ? " fused" : "");
+        }
 }
 
 TEST(ReducedNewmarkSolver, WithoutModesItConstructsAtRest) {
