@@ -90,8 +90,9 @@ TEST_F(SchedulerTest, InjectedSchedulerErrorEndsTheServoCallback) {
     initWith(settings);
     testing::internal::CaptureStderr();
     std::string out = captureStdout([] {
-        HDSchedulerHandle handle = scheduleServo();
-        EXPECT_EQ(handle, servoCallbackHandle());
+        // Scheduled before the scheduler starts, so the callback sees every tick.
+        HDSchedulerHandle handle = hdScheduleAsynchronous(servoCallbackWrapper, nullptr, HD_DEFAULT_SCHEDULER_PRIORITY);
+        startScheduler();
         EXPECT_TRUE(eventually([&] { return !hdWaitForCompletion(handle, HD_WAIT_CHECK_STATUS); }));
     });
     std::string err = testing::internal::GetCapturedStderr();
@@ -113,7 +114,8 @@ TEST_F(SchedulerTest, OtherErrorsAreReportedAndTheServoGoesOn) {
     initWith(settings);
     testing::internal::CaptureStderr();
     std::string out = captureStdout([] {
-        scheduleServo();
+        HDSchedulerHandle handle = scheduleServo();
+        EXPECT_EQ(handle, servoCallbackHandle());
         EXPECT_TRUE(eventually([] { return ticks.load() > 20; }));
         stopScheduler();
     });
@@ -177,10 +179,9 @@ struct TickTimes {
 HDCallbackCode recordTickTime(void* data) {
     TickTimes& t = *static_cast<TickTimes*>(data);
     int i = t.count.load(std::memory_order_relaxed);
-    if (i >= TickTimes::kCount) return HD_CALLBACK_DONE;
     t.times[i] = Clock::now();
     t.count.store(i + 1, std::memory_order_release);
-    return HD_CALLBACK_CONTINUE;
+    return i + 1 < TickTimes::kCount ? HD_CALLBACK_CONTINUE : HD_CALLBACK_DONE;
 }
 
 double medianPeriod(const TickTimes& t) {
@@ -226,9 +227,11 @@ TEST_P(ServoRateChangeTest, SetsTheRateAndEverythingThatFollowsIt) {
 
     // The restarted scheduler ticks at the new rate and still runs the servo.
     int servoTicks = ticks.load();
-    TickTimes times;
-    hdScheduleAsynchronous(recordTickTime, &times, HD_DEFAULT_SCHEDULER_PRIORITY);
-    ASSERT_TRUE(eventually([&] { return times.count.load(std::memory_order_acquire) == TickTimes::kCount; }));
+    static TickTimes times;  // outlives the callback even when the test fails
+    times.count = 0;
+    HDSchedulerHandle handle = hdScheduleAsynchronous(recordTickTime, &times, HD_DEFAULT_SCHEDULER_PRIORITY);
+    ASSERT_TRUE(eventually([&] { return !hdWaitForCompletion(handle, HD_WAIT_CHECK_STATUS); }));
+    ASSERT_EQ(times.count.load(std::memory_order_acquire), TickTimes::kCount);
     EXPECT_NEAR(medianPeriod(times), dt, 0.1 * dt);
     EXPECT_GT(ticks.load(), servoTicks);
 }

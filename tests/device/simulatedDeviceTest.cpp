@@ -72,7 +72,8 @@ TEST_P(TrajectoryPlaybackTest, ReproducesTheFileFrameByFrame) {
     const float fed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -1, -1, 1};
     feedSimulatedDevicePose(fed, 1);  // ignored while a trajectory plays
 
-    SeenFrames seen;
+    static SeenFrames seen;  // outlives the callback even when the test fails
+    seen.count = 0;
     HDSchedulerHandle handle = hdScheduleAsynchronous(recordFrame, &seen, HD_DEFAULT_SCHEDULER_PRIORITY);
     hdStartScheduler();
     ASSERT_TRUE(eventually([&] { return !hdWaitForCompletion(handle, HD_WAIT_CHECK_STATUS); }));
