@@ -31,12 +31,18 @@ bool requestRealTimePriority() {
     return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
+// Eases the spin on the core's other hardware thread.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 void waitUntil(Clock::time_point deadline, Clock::duration period) {
     Clock::duration spin = std::min<Clock::duration>(kMaxSpin, period / 3);
     Clock::time_point wake = deadline - spin;
     if (Clock::now() < wake) std::this_thread::sleep_until(wake);
-    while (Clock::now() < deadline) {
-    }
+    while (Clock::now() < deadline) spinPause();
 }
 
 }  // namespace
