@@ -43,7 +43,7 @@ void BM_SignedField(benchmark::State& state) {
     const PolygonMesh& mesh = benchmarkMesh();
     DistanceFieldRequest request;
     request.resolution = static_cast<int>(state.range(0));
-    request.maxTriangleCountPerCell = 40;
+    request.maxTriangleCountPerCell = 80;
     request.maxOctreeDepth = 10;
     setDistanceFieldThreads(static_cast<int>(state.range(1)));
     for (auto _ : state) {

@@ -23,7 +23,7 @@ struct BuildOptions {
     int resolution = 0;
     bool isSigned = true;
     bool closestPoints = false;
-    int maxTriangles = 40;
+    int maxTriangles = 80;
     int maxDepth = 10;
     int threads = 0;  // one per core
 };
@@ -32,7 +32,7 @@ void printBuildUsage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: hapticsim-field build <mesh.obj> <out> --resolution N [--signed|--unsigned]\n"
                  "       [--closest-points] [--max-triangles K] [--max-depth D] [--threads T]\n"
-                 "  Defaults: signed, no closest points, K = 40, D = 10, one thread per core.\n");
+                 "  Defaults: signed, no closest points, K = 80, D = 10, one thread per core.\n");
 }
 
 // Reads the integer after an option into value; false when it is missing,
