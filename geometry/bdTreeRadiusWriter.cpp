@@ -36,7 +36,8 @@ void subtreeMaxima(const std::vector<BDTreeNode>& nodes, int n, const double* U,
 }  // namespace
 
 int BDTree::writeRadiusCoefficients(const double* U, int numRows, int r, const char* path) const {
-    if (r < 0 || (r > 0 && (U == nullptr || numRows != 3 * numPoints_))) {
+    // In 64 bits: a tree may claim more points than 3 * numPoints fits an int.
+    if (r < 0 || (r > 0 && (U == nullptr || numRows != 3 * static_cast<std::int64_t>(numPoints_)))) {
         std::printf("Error: the point-shell modal matrix (%d x %d) does not fit the %d points of the tree.\n", numRows,
                     r, numPoints_);
         return 1;
@@ -55,7 +56,8 @@ int BDTree::writeRadiusCoefficients(const double* U, int numRows, int r, const c
         subtreeMaxima(nodes_, n, U, numRows, r, stack, maxima);
         for (int j = 0; j < r; ++j)
             row[j] = static_cast<float>(maxima[j]);
-        ok = std::fwrite(row.data(), sizeof(float), r, file) == static_cast<std::size_t>(r);
+        // A rigid object's file is the header alone (and its empty row has no storage to write from).
+        ok = r == 0 || std::fwrite(row.data(), sizeof(float), r, file) == static_cast<std::size_t>(r);
     }
     ok = std::fclose(file) == 0 && ok;
     if (!ok)

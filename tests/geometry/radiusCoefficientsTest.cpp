@@ -94,6 +94,14 @@ TEST(RadiusCoefficients, RefusesAModalMatrixOfOtherPoints) {
     out = captureStdout(
         [&] { EXPECT_EQ(tree.writeRadiusCoefficients(U, 6, 1, dir.file("no/such/dir/x").c_str()), 1); });
     EXPECT_NE(out.find("could not write"), std::string::npos);
+
+    // 3 * numPoints is 2^32 + 2: wrapped to an int it would match 2 rows.
+    Tree huge = twoLeafTree();
+    huge.numPoints = 1431655766;
+    BDTree hugeTree;
+    loadQuietly(hugeTree, dir.write("huge.tree", treeFileBytes(huge)));
+    out = captureStdout([&] { EXPECT_EQ(hugeTree.writeRadiusCoefficients(U, 2, 1, dir.file("y").c_str()), 1); });
+    EXPECT_NE(out.find("does not fit"), std::string::npos);
 }
 
 TEST(RadiusCoefficients, LoadFailuresHaveTheirCodes) {
