@@ -1,5 +1,6 @@
 #include "geometry/distanceFieldFile.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -17,9 +18,22 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 bool readInt(std::FILE* file, std::int32_t& v) { return std::fread(&v, sizeof v, 1, file) == 1; }
 
+// A grid needs a finite box with a positive extent on every axis: otherwise
+// its spacings are zero, negative or not numbers, and every cell rule built
+// on them (the lookup's normalization, the voxel map's distances) breaks.
+bool boxIsValid(const DistanceFieldFileHeader& header) {
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(header.boxMin[a]) || !std::isfinite(header.boxMax[a]) ||
+            !(header.boxMax[a] - header.boxMin[a] > 0.0) || !std::isfinite(header.boxMax[a] - header.boxMin[a]))
+            return false;
+    return true;
+}
+
 // Reads count numbers of the file's width into out, converting to float,
 // one slice-sized chunk at a time.
 bool readNumbers(std::FILE* file, bool doublePrecision, std::uint64_t count, std::uint64_t chunk, float* out) {
+    if (count == 0)  // a plain grid's absent closest points: out may be null
+        return true;
     if (!doublePrecision)
         return std::fread(out, sizeof(float), count, file) == count;
     std::vector<double> scratch(chunk);
@@ -91,6 +105,10 @@ int readDistanceFieldFile(const char* path, bool closestPointKind, DistanceField
         return 1;
     if (!distanceFieldSizeMatches(file.get(), path, h))
         return 1;
+    if (!boxIsValid(h)) {
+        std::printf("Error: distance field file %s has an empty or invalid box.\n", path);
+        return 1;
+    }
     const std::uint64_t count = h.numVertices();
     const std::uint64_t slice = static_cast<std::uint64_t>(h.resolution + 1) * (h.resolution + 1);
     std::vector<float> v(count);
@@ -110,6 +128,13 @@ int readDistanceFieldFile(const char* path, bool closestPointKind, DistanceField
 int writeDistanceFieldFile(const char* path, int resolution, const std::array<double, 3>& boxMin,
                            const std::array<double, 3>& boxMax, const std::vector<float>& values,
                            const std::vector<float>* closestPoints) {
+    // A grid without its (N+1)^3 values (or closest points) would give a file
+    // that no loader accepts.
+    DistanceFieldFileHeader header;
+    header.resolution = resolution;
+    if (resolution < 1 || values.size() != header.numVertices() ||
+        (closestPoints && closestPoints->size() != 3 * header.numVertices()))
+        return 1;
     FileHandle file(std::fopen(path, "wb"));
     if (!file)
         return 1;

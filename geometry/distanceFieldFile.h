@@ -32,12 +32,14 @@ bool distanceFieldSizeMatches(std::FILE* file, const char* path, const DistanceF
 
 // Reads a whole field file of the expected kind into the outputs (left
 // untouched on failure). 0 on success; 1 when the file cannot be opened, is
-// of the other kind, or its size disagrees with its header.
+// of the other kind, its size disagrees with its header, or its box is not
+// finite with a positive extent on every axis.
 int readDistanceFieldFile(const char* path, bool closestPointKind, DistanceFieldFileHeader& header,
                           std::vector<float>& values, std::vector<float>* closestPoints);
 
 // Writes a single-precision file; closestPoints, when not null, selects the
-// closest-point kind. Returns 0, or 1 when the file cannot be written.
+// closest-point kind. Returns 0, or 1 when the file cannot be written or the
+// arrays do not hold (N+1)^3 values (and 3 coordinates each) for N >= 1.
 int writeDistanceFieldFile(const char* path, int resolution, const std::array<double, 3>& boxMin,
                            const std::array<double, 3>& boxMax, const std::vector<float>& values,
                            const std::vector<float>* closestPoints);

@@ -101,6 +101,11 @@ TEST(DistanceGridLoadFailure, InconsistentFilesAreRefused) {
         {"resolutionNegative", fieldFileBytes(-1, 1, -3, kMin, kMax, {})},
         {"resolutionHuge", fieldFileBytes(-1, 1, 1 << 30, kMin, kMax, values)},
         {"closestPointsCut", fieldFileBytes(-2, -2, 2, kMin, kMax, values, std::vector<double>(80, 0.0))},
+        {"boxFlat", fieldFileBytes(-2, 2, 2, kMin, {1.0, -2.0, 4.5}, values)},
+        {"boxInverted", fieldFileBytes(-2, 2, 2, kMax, kMin, values)},
+        {"boxNotANumber", fieldFileBytes(-2, 2, 2, kMin, {1.0, 2.0, std::nan("")}, values)},
+        {"boxInfinite", fieldFileBytes(-2, 2, 2, {-HUGE_VAL, -2.0, 0.5}, kMax, values)},
+        {"boxExtentOverflows", fieldFileBytes(-2, 2, 2, {-1e308, -2.0, 0.5}, {1e308, 2.0, 4.5}, values)},
     };
     DistanceGrid grid;
     ASSERT_EQ(grid.load(dir.write("good.dist", good).c_str()), 0);
@@ -146,6 +151,23 @@ TEST(DistanceGridSave, RoundTripsBothKindsInSinglePrecision) {
     const std::string unwritable = dir.file("no/such/dir.dist");
     out = captureStdout([&] { EXPECT_EQ(plain.save(unwritable.c_str(), false), 1); });
     EXPECT_EQ(out, "Error: could not write the distance field to " + unwritable + ".\n");
+}
+
+// A grid without its values, or a closest-point grid without its points,
+// would be written as a file that no loader accepts.
+TEST(DistanceGridSave, IncompleteGridsAreNotWritten) {
+    TempDir dir;
+    DistanceGrid empty;
+    ClosestPointGrid noPoints;
+    fillGrid(noPoints, 2, kMin, kMax, linearField);
+    for (DistanceGrid* grid : {&empty, static_cast<DistanceGrid*>(&noPoints)}) {
+        const std::string path = dir.file("incomplete.dist");
+        int status = 0;
+        const std::string out = captureStdout([&] { status = grid->save(path.c_str(), false); });
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(out, "Error: could not write the distance field to " + path + ".\n");
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 TEST(DistanceGridValues, CopyValuesHandsOverAnOwnedCopy) {
