@@ -26,6 +26,7 @@ constexpr double kHintMargin = 1.0 - 1e-9;
 // not needed.
 template <class Triangle>
 double ClosestTriangleSearch<Triangle>::Shell::squaredLowerBound(const Vec3d& p, double limit) const {
+    if (unbounded) return 0.0;
     double box = squaredDistanceToBox(p, lo, hi);
     if (box > limit) return box;
     Vec3d offset = p - center;
@@ -49,7 +50,7 @@ ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Tria
 template <class Triangle>
 typename ClosestTriangleSearch<Triangle>::Shell ClosestTriangleSearch<Triangle>::shellAround(
     const std::vector<const Triangle*>& triangles) const {
-    Shell shell{{DBL_MAX, DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX, -DBL_MAX}, {}, {}, DBL_MAX, -DBL_MAX, 0.0};
+    Shell shell{{DBL_MAX, DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX, -DBL_MAX}, {}, {}, DBL_MAX, -DBL_MAX, 0.0, false};
     Vec3d normalSum;
     for (const Triangle* t : triangles) {
         Vec3d areaNormal = cross(t->vertex(1) - t->vertex(0), t->vertex(2) - t->vertex(0));
@@ -88,8 +89,12 @@ std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const Octr
     node.firstEntry = static_cast<int>(entries_.size());
     node.entryCount = static_cast<int>(cell.triangles.size());
     std::vector<const Triangle*> below;
+    bool unbounded = false;
     for (const Triangle& t : cell.triangles) {
-        entries_.push_back({shellAround({&t}), &t, static_cast<std::uint32_t>(entries_.size())});
+        Shell shell = shellAround({&t});
+        shell.unbounded = !t.hasAccurateFrame();
+        unbounded = unbounded || shell.unbounded;
+        entries_.push_back({shell, &t, static_cast<std::uint32_t>(entries_.size())});
         below.push_back(&t);
     }
     if (cell.triangles.empty()) {
@@ -102,9 +107,11 @@ std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const Octr
         for (int c = 0; c < node.childCount; ++c) {
             std::vector<const Triangle*> childTriangles = flatten(*children[c], node.firstChild + c);
             below.insert(below.end(), childTriangles.begin(), childTriangles.end());
+            unbounded = unbounded || nodes_[node.firstChild + c].content.unbounded;
         }
     }
     node.content = shellAround(below);
+    node.content.unbounded = unbounded;
     nodes_[index] = node;
     return below;
 }
@@ -117,8 +124,9 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
     Walk walk{p, radius2, 2 * radius2, false, 0, {}};
     // A hint whose distance is well inside the sphere is itself a candidate
     // (the leaf holding its closest point meets the sphere): its distance
-    // bounds the answer from the start.
-    if (hint) {
+    // bounds the answer from the start. That needs a true distance, which a
+    // triangle without an accurate frame may not give.
+    if (hint && hint->hasAccurateFrame()) {
         double hinted = hint->closestFeature(p).squaredDistance;
         if (hinted < radius2 * kHintMargin && hinted < walk.best) {
             walk.best = hinted;

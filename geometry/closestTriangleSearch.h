@@ -43,12 +43,15 @@ public:
 private:
     // Box and cylinder around some triangles, slightly enlarged. The
     // cylinder's axis runs through center along normal; it spans low to high
-    // along the axis and radius across it.
+    // along the axis and radius across it. A shell around a triangle without
+    // an accurate frame bounds nothing (its computed distances may lie below
+    // its true ones), so its triangles are always tested.
     struct Shell {
         Vec3d lo, hi;
         Vec3d center, normal;
         double low, high;
         double radius;
+        bool unbounded;
 
         // The squared distance from p to the shell (to its box alone when
         // that exceeds limit).

@@ -97,6 +97,25 @@ void CollisionTriangle::checkFrame(const Vec3d& a, const Vec3d& b, const Vec3d& 
                   << sideA_ << " (x=" << lc.x << ")." << std::endl;
 }
 
+bool CollisionTriangle::hasAccurateFrame() const {
+    constexpr double kTolerance = 1e-10;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) {
+            double product = rotation_[i][0] * rotation_[j][0] + rotation_[i][1] * rotation_[j][1] +
+                             rotation_[i][2] * rotation_[j][2];
+            if (!(std::fabs(product - (i == j ? 1.0 : 0.0)) <= kTolerance)) return false;
+        }
+    for (int l : {1, 5}) {
+        double unit = regionLines_[l][0] * regionLines_[l][0] + regionLines_[l][1] * regionLines_[l][1];
+        if (!(std::fabs(unit - 1.0) <= kTolerance)) return false;
+    }
+    const Vec3d& a = vertex(featureOfA_);
+    const double slack = kTolerance * (norm(a) + sideA_);
+    const Vec3d localC = toLocal(vertex(featureOfC_));
+    return norm(toLocal(a)) <= slack && norm(toLocal(vertex(featureOfB_)) - Vec3d{sideA_, 0, 0}) <= slack &&
+           std::fabs(localC.z) <= slack && localC.y >= -slack && localC.x >= -slack && localC.x <= sideA_ + slack;
+}
+
 CollisionTriangle::Location CollisionTriangle::locate(const Vec3d& p) const {
     Vec3d q = toLocal(p);
     Location at{q.z * q.z, Local::Face, q.x, q.y, 0.0, 0.0, 0.0};

@@ -31,6 +31,13 @@ public:
     double sideA() const { return sideA_; }
     double area() const { return area_; }
 
+    // True when the local frame is orthonormal, maps the vertices where it
+    // should and its region lines are unit, all to within rounding, so that
+    // closestFeature's distances are the Euclidean ones to the triangle.
+    // False for zero-area triangles and for slivers whose normal is lost in
+    // rounding: their distances can fall below the true ones.
+    bool hasAccurateFrame() const;
+
 private:
     enum class Local { A, B, C, AB, BC, CA, Face };
     struct Location;

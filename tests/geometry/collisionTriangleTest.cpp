@@ -90,6 +90,28 @@ TEST(CollisionTriangle, DegenerateTrianglesOnlyWarn) {
     EXPECT_EQ(captureStdout([] { CollisionTriangle t({0, 0, 0}, {1, 0, 0}, {0, 2, 0}); }), "");
 }
 
+// Slivers whose normal is lost in rounding and zero-area triangles have no
+// accurate frame; a sliver of measurable height has one.
+TEST(CollisionTriangle, AccurateFrame) {
+    const Vec3d a{0.13, 0.07, 0.02}, b{1.11, 0.19, -0.05}, off{0.05, 0.17, 1.07};
+    const Vec3d onEdge = 0.37 * a + 0.63 * b;
+    struct Case {
+        Vec3d c;
+        bool accurate;
+    } cases[] = {
+        {off, true},
+        {onEdge + 1e-6 * (off - onEdge), true},
+        {onEdge + 1e-13 * (off - onEdge), false},
+        {onEdge, false},
+        {b, false},
+    };
+    for (const Case& c : cases) {
+        std::string ignored;
+        ignored = captureStdout([&] { EXPECT_EQ(CollisionTriangle(a, b, c.c).hasAccurateFrame(), c.accurate); });
+    }
+    EXPECT_FALSE(CollisionTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}).hasAccurateFrame());
+}
+
 TEST(PseudonormalTriangle, FeaturePointsAndSide) {
     std::array<Vec3d, 7> normals;
     for (int f = 0; f < 7; ++f) normals[f] = {0, 0, 1};

@@ -2,6 +2,7 @@
 #include "geometry/collisionTriangle.h"
 #include "geometry/distanceFieldComputation.h"
 #include "geometry/distanceGrid.h"
+#include "geometry/triangleOctree.h"
 
 #include "mesh/sphereMesh.h"
 #include "mesh/testMeshes.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <type_traits>
 
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -52,6 +55,76 @@ std::vector<CollisionTriangle> trianglesOf(const PolygonMesh& mesh) {
         all.emplace_back(mesh.vertex(f[0].positionIndex), mesh.vertex(f[1].positionIndex),
                          mesh.vertex(f[2].positionIndex));
     return all;
+}
+
+// The computation as first described, step by step: the serpentine walk, a
+// range query per vertex with the carried radius, the first of the smallest
+// squared distances, the sign from the closest feature's pseudonormal, and
+// its closest point.
+template <class Triangle>
+ComputedDistanceField serpentineReference(const PolygonMesh& mesh, const DistanceFieldRequest& request) {
+    std::unique_ptr<TriangleOctree<Triangle>> octree;
+    std::string ignored = captureStdout([&] {
+        octree = std::make_unique<TriangleOctree<Triangle>>(mesh, request.maxTriangleCountPerCell,
+                                                            request.maxOctreeDepth, 1);
+    });
+    BoundingBox box = octree->root().box;
+    box.MakeCubic();
+    box.ScaleAboutCenter(1.5);
+    const int n = request.resolution;
+    const Vec3d spacing = (box.bmax() - box.bmin()) * (1.0 / n);
+    ComputedDistanceField field;
+    field.values.assign(std::size_t(n + 1) * (n + 1) * (n + 1), 0.0f);
+    field.closestPoints.assign(3 * field.values.size(), 0.0f);
+    double radius = norm(box.bmax() - box.bmin());
+    int i = 0, j = 0, k = 0, di = 1, dj = 1;
+    while (k <= n) {
+        const Vec3d p = box.bmin() + Vec3d{i * spacing.x, j * spacing.y, k * spacing.z};
+        std::vector<const Triangle*> candidates;
+        octree->rangeQuery(p, radius, candidates);
+        EXPECT_FALSE(candidates.empty());
+        double best = 2 * radius * radius;
+        const Triangle* closest = nullptr;
+        ClosestFeature feature{};
+        Vec3d weights;
+        for (const Triangle* t : candidates) {
+            Vec3d w;
+            ClosestFeature c = t->closestFeatureWithWeights(p, w);
+            if (c.squaredDistance < best) {
+                best = c.squaredDistance;
+                closest = t;
+                feature = c;
+                weights = w;
+            }
+        }
+        if (!closest) {
+            ADD_FAILURE() << "no triangle within the radius at " << i << " " << j << " " << k;
+            return field;
+        }
+        float value = static_cast<float>(std::sqrt(best));
+        if constexpr (std::is_same_v<Triangle, PseudonormalTriangle>)
+            if (dot(p - closest->featurePoint(feature.feature), closest->pseudonormal(feature.feature)) < 0) value = -value;
+        const std::size_t index = i + std::size_t(n + 1) * (j + std::size_t(n + 1) * k);
+        field.values[index] = value;
+        const Vec3d c = closest->pointFromWeights(weights);
+        for (int a = 0; a < 3; ++a) field.closestPoints[3 * index + a] = static_cast<float>(c[a]);
+        double step = spacing.x;
+        i += di;
+        if (i < 0 || i > n) {
+            i -= di;
+            di = -di;
+            j += dj;
+            step = spacing.y;
+            if (j < 0 || j > n) {
+                j -= dj;
+                dj = -dj;
+                ++k;
+                step = spacing.z;
+            }
+        }
+        radius = std::fabs(value) + 1.01 * step;
+    }
+    return field;
 }
 
 // Restores the default thread count when a test ends.
@@ -188,6 +261,41 @@ TEST(DistanceFieldComputation, ThreadCountChangesNothing) {
         EXPECT_EQ(outputs[t], outputs[0]);
         EXPECT_EQ(fields[t].values, fields[0].values);
         EXPECT_EQ(fields[t].closestPoints, fields[0].closestPoints);
+    }
+}
+
+// The parallel nearest-first computation gives every value, sign and
+// closest point of the step-by-step one, also where slivers make the
+// triangles' own distances inaccurate.
+TEST(DistanceFieldComputation, SameFieldAsTheStepByStepComputation) {
+    ThreadCount count(2);
+    struct Case {
+        const char* name;
+        PolygonMesh mesh;
+    } cases[] = {
+        {"bumpy sphere", makeSphereMesh(10, 1.0, 0.3)},
+        {"slivers", sliverTetrahedron(1e-13)},
+        {"exactly flat slivers", sliverTetrahedron(1e-17)},
+    };
+    DistanceFieldRequest request;
+    request.resolution = 13;
+    request.maxTriangleCountPerCell = 3;
+    request.maxOctreeDepth = 6;
+    request.closestPoints = true;
+    for (const Case& c : cases) {
+        for (bool isSigned : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (isSigned ? " signed" : " unsigned"));
+            ComputedDistanceField field;
+            Outcome r = runCaptured([&] {
+                return isSigned ? computeSignedDistanceField(c.mesh, request, field)
+                                : computeUnsignedDistanceField(c.mesh, request, field);
+            });
+            ASSERT_EQ(r.status, 0) << r.out;
+            ComputedDistanceField expected = isSigned ? serpentineReference<PseudonormalTriangle>(c.mesh, request)
+                                                      : serpentineReference<CollisionTriangle>(c.mesh, request);
+            EXPECT_EQ(field.values, expected.values);
+            EXPECT_EQ(field.closestPoints, expected.closestPoints);
+        }
     }
 }
 

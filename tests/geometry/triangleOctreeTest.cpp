@@ -127,12 +127,14 @@ TEST(TriangleOctree, RangeQueryReturnsEveryTriangleWithinTheRadius) {
 // The nearest-first walk must pick the very triangle (and feature) the
 // specified search picks, ties included: the cube's grid points are
 // equidistant from many triangles, and the sphere's quads are split into
-// coplanar pairs.
+// coplanar pairs. The slivers' distances are not the true ones, so no bound
+// may skip them.
 TEST(ClosestTriangleSearch, PicksWhatTheRangeQuerySearchPicks) {
     std::string ignored = captureStdout([&] {
         PseudonormalOctree cube(unitCubeMesh(), 1, 3, 0);
         PseudonormalOctree sphere(makeSphereMesh(10, 1.0, 0.0), 3, 6, 0);
-        for (const PseudonormalOctree* octree : {&cube, &sphere}) {
+        PseudonormalOctree slivers(sliverTetrahedron(1e-13), 1, 6, 0);
+        for (const PseudonormalOctree* octree : {&cube, &sphere, &slivers}) {
             ClosestTriangleSearch<PseudonormalTriangle> search(*octree);
             ClosestTriangleSearch<PseudonormalTriangle>::Scratch scratch;
             for (int i = -3; i <= 7; ++i)

@@ -65,3 +65,22 @@ inline std::string objText(const PolygonMesh& mesh) {
 
 inline std::vector<Vec3d> tetrahedronVertices() { return {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; }
 inline std::vector<std::vector<int>> tetrahedronTriangles() { return {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}; }
+
+// A closed, outward-wound tetrahedron whose every face is fanned from a point
+// that lies `offset` (relative to the height) off one of its edges, so each
+// face gives a sliver. Below about 1e-11 the slivers' normals are lost in
+// rounding and their local frames are inaccurate.
+inline PolygonMesh sliverTetrahedron(double offset) {
+    std::vector<Vec3d> v = {{0.13, 0.07, 0.02}, {1.11, 0.19, -0.05}, {0.21, 0.93, 0.11}, {0.05, 0.17, 1.07}};
+    std::vector<std::vector<int>> faces;
+    for (const std::vector<int>& t : tetrahedronTriangles()) {
+        Vec3d a = v[t[0]], b = v[t[1]], c = v[t[2]];
+        Vec3d onEdge = 0.37 * a + 0.63 * b;
+        int q = static_cast<int>(v.size());
+        v.push_back(onEdge + offset * (c - onEdge));
+        faces.push_back({t[0], q, t[2]});
+        faces.push_back({q, t[1], t[2]});
+        faces.push_back({t[0], t[1], q});
+    }
+    return PolygonMesh(v, faces);
+}
