@@ -1,5 +1,7 @@
 #include "device/deviceSetup.h"
 
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +37,25 @@ void checkModel() {
                 "with other devices.\n");
 }
 
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The decimal number the text starts with, 0 when it starts with none
+// ("5.1.7" is 5.1, "abc" is 0). Hexadecimal, "inf" and "nan" are no decimal
+// numbers: a version text "nan" must not pass the check.
+double leadingDecimalNumber(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    double sign = *text == '-' ? -1.0 : 1.0;
+    if (*text == '+' || *text == '-') ++text;
+    double value = 0.0;
+    if (isDigit(text[0]) || (text[0] == '.' && isDigit(text[1])))
+        std::from_chars(text, text + std::strlen(text), value);
+    return sign * value;
+}
+
 void checkDriverVersion() {
     const char* version = hdGetString(HD_DEVICE_DRIVER_VERSION);
     std::printf("Haptic device driver version is: %s.\n", version);
-    if (std::atof(version) < kMinimumDriverVersion)
+    if (leadingDecimalNumber(version) < kMinimumDriverVersion)
         std::printf("*** Warning: This demo requires haptic device drivers version 4.2 or higher.\n");
 }
 

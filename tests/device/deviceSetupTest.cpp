@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeviceIdentityTest,
                                          IdentityCase{"PHANTOM Device", "4.19", false, true},
                                          IdentityCase{"PHANTOM Device", "abc", false, true},
                                          IdentityCase{"PHANTOM Device", "5.1.7", false, false},
+                                         IdentityCase{"PHANTOM Device", " 4.25 beta", false, false},
+                                         IdentityCase{"PHANTOM Device", "0x10", false, true},
+                                         IdentityCase{"PHANTOM Device", "nan", false, true},
+                                         IdentityCase{"PHANTOM Device", "inf", false, true},
                                          IdentityCase{"PHANTOM Omni", "4.2", true, false}));
 
 TEST_F(SimulatedDeviceTest, ReportsThreeOutputDegreesOfFreedom) {
