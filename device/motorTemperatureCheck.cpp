@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "device/deviceErrors.h"
 #include "device/hdApi.h"
 
 namespace {
@@ -32,8 +33,12 @@ void checkMotorTemperatures(const float temperatures[kNumMotors], int numMotors,
 
 void readAndCheckMotorTemperatures(int numMotors, MotorTemperatureMonitor& monitor, ForceRamp& ramp,
                                    float temperatures[kNumMotors]) {
-    // A failed read leaves the motors counted as cool rather than undefined.
     for (int m = 0; m < kNumMotors; ++m) temperatures[m] = 0.0f;
     hdGetFloatv(HD_MOTOR_TEMPERATURE, temperatures);
+    // A failed read counts the motors as cool. Its error is taken here: left
+    // in the error state, it would make the next checked device call of this
+    // thread (stopping the scheduler, say) look failed and end the program.
+    if (hdErrorOccurred(hdGetError()))
+        for (int m = 0; m < kNumMotors; ++m) temperatures[m] = 0.0f;
     checkMotorTemperatures(temperatures, numMotors, monitor, ramp);
 }

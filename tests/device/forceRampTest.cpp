@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "device/forceRamp.h"
+#include "device/hdApi.h"
 #include "device/motorTemperatureCheck.h"
+#include "device/simulatedDeviceControl.h"
 #include "support/captureStdout.h"
 
 namespace {
@@ -132,6 +134,22 @@ TEST(TemperatureCheck, ThreeOutputDeviceWatchesOnlyItsThreeMotors) {
     });
     EXPECT_EQ(out, "");
     EXPECT_EQ(ramp.overTemperature.load(), 0);
+}
+
+TEST(TemperatureCheck, FailedReadCountsTheMotorsAsCoolAndLeavesNoErrorBehind) {
+    releaseSimulatedDevice();  // without a device the read fails
+    MotorTemperatureMonitor monitor;
+    ForceRamp ramp;
+    monitor.overTemperatureCounters[1] = 5;
+    ramp.overTemperature = 1;
+    float temperatures[kNumMotors] = {0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f};
+    std::string out = captureStdout([&] { readAndCheckMotorTemperatures(6, monitor, ramp, temperatures); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(std::vector<float>(temperatures, temperatures + kNumMotors), std::vector<float>(kNumMotors, 0.0f));
+    EXPECT_EQ(monitor.overTemperatureCounters[1], 0);
+    EXPECT_EQ(ramp.overTemperature.load(), 0);
+    // A later checked call, such as stopping the scheduler, must not find it.
+    EXPECT_EQ(hdGetError().errorCode, HD_SUCCESS);
 }
 
 }  // namespace
