@@ -2,6 +2,7 @@
 
 #include "geometry/serpentineOrder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -17,7 +18,14 @@ constexpr double kRadiusMarginInSpacings = 1.01;
 struct SlabOutcome {
     std::string messages;
     bool failed = false;
+    // The distance at the slab's entry vertex in the slab before that gave
+    // its first radius; not a number when it could not be found.
+    float entryDistance = 0.0f;
 };
+
+std::size_t vertexIndex(int n, int i, int j, int k) {
+    return static_cast<std::size_t>(i) + (n + 1) * (j + static_cast<std::size_t>(n + 1) * k);
+}
 
 template <class Triangle>
 class SlabSweeper {
@@ -25,24 +33,49 @@ public:
     SlabSweeper(const ClosestTriangleSearch<Triangle>& search, const SweepGrid& grid, ComputedDistanceField& field)
         : search_(search), grid_(grid), field_(field) {}
 
-    // Fills slab k in serpentine order.
+    // Fills slab k in serpentine order, while slab k-1 may still be under
+    // way: its entry distance is computed afresh with the full-box radius.
+    // That gives the walk's own value unless a triangle without an accurate
+    // frame makes the distance depend on the radius; `rerunIfGuessedWrong`
+    // catches that once slab k-1 is done.
     void run(int k, SlabOutcome& outcome) {
+        float entry = 0.0f;
+        if (k > 0) {
+            SerpentineSlabStart at = serpentineSlabStart(grid_.resolution, k);
+            std::string ignored;  // a full-box radius finds triangles at once
+            if (!evaluate(at.i, at.j, k - 1, grid_.startRadius, ignored, entry, nullptr)) {
+                outcome.entryDistance = std::nanf("");
+                return;
+            }
+        }
+        runFrom(k, entry, outcome);
+    }
+
+    // Slab k-1 is done: when its entry distance differs from the one slab k
+    // started from, slab k is computed again from the true one.
+    void rerunIfGuessedWrong(int k, SlabOutcome& outcome) {
+        const int n = grid_.resolution;
+        SerpentineSlabStart at = serpentineSlabStart(n, k);
+        const float entry = std::fabs(field_.values[vertexIndex(n, at.i, at.j, k - 1)]);
+        if (entry == std::fabs(outcome.entryDistance)) return;
+        const std::size_t first = vertexIndex(n, 0, 0, k), end = vertexIndex(n, 0, 0, k + 1);
+        std::fill(field_.values.begin() + first, field_.values.begin() + end, 0.0f);
+        if (!field_.closestPoints.empty())
+            std::fill(field_.closestPoints.begin() + 3 * first, field_.closestPoints.begin() + 3 * end, 0.0f);
+        outcome = SlabOutcome{};
+        runFrom(k, entry, outcome);
+    }
+
+private:
+    void runFrom(int k, float entry, SlabOutcome& outcome) {
         const int n = grid_.resolution;
         SerpentineSlabStart at = serpentineSlabStart(n, k);
         double radius = grid_.startRadius;
-        previous_ = nullptr;
-        if (k > 0) {
-            float entry;
-            std::string ignored;  // a full-box radius finds triangles at once
-            if (!evaluate(at.i, at.j, k - 1, grid_.startRadius, ignored, entry, nullptr)) {
-                outcome = {ignored, true};
-                return;
-            }
-            radius = std::fabs(double(entry)) + kRadiusMarginInSpacings * grid_.spacing.z;
-        }
+        outcome.entryDistance = entry;
+        if (k > 0) radius = std::fabs(double(entry)) + kRadiusMarginInSpacings * grid_.spacing.z;
         int i = at.i, j = at.j;
         for (long long count = 0; count < static_cast<long long>(n + 1) * (n + 1); ++count) {
-            std::size_t index = static_cast<std::size_t>(i) + (n + 1) * (j + static_cast<std::size_t>(n + 1) * k);
+            std::size_t index = vertexIndex(n, i, j, k);
             float value;
             float* closest = field_.closestPoints.empty() ? nullptr : &field_.closestPoints[3 * index];
             if (!evaluate(i, j, k, radius, outcome.messages, value, closest)) {
@@ -62,7 +95,6 @@ public:
         }
     }
 
-private:
     // The distance at vertex (i, j, k); false (with the error text appended
     // to messages) when no triangle is below the bound.
     bool evaluate(int i, int j, int k, double radius, std::string& messages, float& value, float* closestPoint) {
@@ -102,25 +134,24 @@ private:
 // in order.
 class SlabSchedule {
 public:
-    explicit SlabSchedule(int slabs) : slabs_(slabs), done_(slabs, false), outcomes_(slabs), firstFailure_(slabs) {}
+    explicit SlabSchedule(int slabs) : slabs_(slabs), done_(slabs, false), outcomes_(slabs) {}
 
     // The next slab to compute, or -1 when none is left to do.
     int take() {
         int k = next_.fetch_add(1);
-        return k < slabs_ && k <= firstFailure_.load() ? k : -1;
+        return k < slabs_ && !cancelled_.load() ? k : -1;
     }
+    // No slab is handed out any more (the computation has failed).
+    void cancel() { cancelled_.store(true); }
     SlabOutcome& outcome(int k) { return outcomes_[k]; }
     void finish(int k) {
-        if (outcomes_[k].failed) {
-            int expected = firstFailure_.load();
-            while (k < expected && !firstFailure_.compare_exchange_weak(expected, k)) {
-            }
-        }
         std::lock_guard<std::mutex> lock(mutex_);
         done_[k] = true;
         changed_.notify_all();
     }
-    const SlabOutcome& wait(int k) {
+    // The slab's outcome, once its computation is done; the waiting thread
+    // may then change the slab.
+    SlabOutcome& wait(int k) {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return bool(done_[k]); });
         return outcomes_[k];
@@ -131,7 +162,7 @@ private:
     std::vector<bool> done_;
     std::vector<SlabOutcome> outcomes_;
     std::atomic<int> next_{0};
-    std::atomic<int> firstFailure_;
+    std::atomic<bool> cancelled_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
 };
@@ -152,18 +183,29 @@ int sweepDistanceField(const ClosestTriangleSearch<Triangle>& search, const Swee
             }
         });
     }
-    int status = 0;
-    for (int k = 0; k < slabs && status == 0; ++k) {
-        const SlabOutcome& outcome = schedule.wait(k);
+    SlabSweeper<Triangle> checker(search, grid, field);
+    int failedSlab = -1;
+    for (int k = 0; k < slabs && failedSlab < 0; ++k) {
+        SlabOutcome& outcome = schedule.wait(k);
+        if (k > 0) checker.rerunIfGuessedWrong(k, outcome);
         std::fputs(outcome.messages.c_str(), stdout);
-        if (outcome.failed)
-            status = 3;
-        else
+        if (outcome.failed) {
+            failedSlab = k;
+            schedule.cancel();
+        } else {
             std::printf("%d ", k);
+        }
         std::fflush(stdout);
     }
     for (std::thread& w : workers) w.join();
-    return status;
+    if (failedSlab < 0) return 0;
+    // The single walk never reached the slabs after the failure: leave them
+    // unset, whatever other threads computed there.
+    std::size_t firstUnreached = vertexIndex(grid.resolution, 0, 0, failedSlab + 1);
+    std::fill(field.values.begin() + firstUnreached, field.values.end(), 0.0f);
+    if (!field.closestPoints.empty())
+        std::fill(field.closestPoints.begin() + 3 * firstUnreached, field.closestPoints.end(), 0.0f);
+    return 3;
 }
 
 template int sweepDistanceField<CollisionTriangle>(const ClosestTriangleSearch<CollisionTriangle>&, const SweepGrid&,

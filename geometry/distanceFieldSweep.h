@@ -3,9 +3,11 @@
 // the (signed, for pseudonormal triangles) distance to the closest triangle,
 // in serpentine order, one slab of constant k per task. Slab k starts with the
 // radius the single serpentine walk would carry into it: the distance at its
-// entry vertex in slab k-1 (which does not depend on the radius it was found
-// with) plus 1.01 spacings. Progress ("k ") and warnings are printed in slab
-// order.
+// entry vertex in slab k-1 plus 1.01 spacings. That distance is computed
+// afresh, with the full-box radius, so that slabs run side by side; it is the
+// walk's own except where slivers make distances depend on the radius, and
+// then the slab is computed again once slab k-1 is done. Progress ("k ") and
+// warnings are printed in slab order.
 
 #include "geometry/closestTriangleSearch.h"
 #include "geometry/distanceFieldComputation.h"
@@ -18,7 +20,8 @@ struct SweepGrid {
 };
 
 // 0, or 3 when no triangle was found within the guaranteed radius (the
-// values of the slabs before it are complete). field.values (and
+// values the single walk computed before it stay, the others are 0, for any
+// number of threads). field.values (and
 // field.closestPoints when not empty) must already have their sizes.
 template <class Triangle>
 int sweepDistanceField(const ClosestTriangleSearch<Triangle>& search, const SweepGrid& grid,

@@ -60,9 +60,10 @@ std::vector<CollisionTriangle> trianglesOf(const PolygonMesh& mesh) {
 // The computation as first described, step by step: the serpentine walk, a
 // range query per vertex with the carried radius, the first of the smallest
 // squared distances, the sign from the closest feature's pseudonormal, and
-// its closest point.
+// its closest point. Returns 0, or 3 where no triangle is below the bound
+// (what was computed until then stays).
 template <class Triangle>
-ComputedDistanceField serpentineReference(const PolygonMesh& mesh, const DistanceFieldRequest& request) {
+int serpentineReference(const PolygonMesh& mesh, const DistanceFieldRequest& request, ComputedDistanceField& field) {
     std::unique_ptr<TriangleOctree<Triangle>> octree;
     std::string ignored = captureStdout([&] {
         octree = std::make_unique<TriangleOctree<Triangle>>(mesh, request.maxTriangleCountPerCell,
@@ -73,7 +74,6 @@ ComputedDistanceField serpentineReference(const PolygonMesh& mesh, const Distanc
     box.ScaleAboutCenter(1.5);
     const int n = request.resolution;
     const Vec3d spacing = (box.bmax() - box.bmin()) * (1.0 / n);
-    ComputedDistanceField field;
     field.values.assign(std::size_t(n + 1) * (n + 1) * (n + 1), 0.0f);
     field.closestPoints.assign(3 * field.values.size(), 0.0f);
     double radius = norm(box.bmax() - box.bmin());
@@ -81,8 +81,8 @@ ComputedDistanceField serpentineReference(const PolygonMesh& mesh, const Distanc
     while (k <= n) {
         const Vec3d p = box.bmin() + Vec3d{i * spacing.x, j * spacing.y, k * spacing.z};
         std::vector<const Triangle*> candidates;
-        octree->rangeQuery(p, radius, candidates);
-        EXPECT_FALSE(candidates.empty());
+        for (octree->rangeQuery(p, radius, candidates); candidates.empty(); octree->rangeQuery(p, radius, candidates))
+            radius *= 2;
         double best = 2 * radius * radius;
         const Triangle* closest = nullptr;
         ClosestFeature feature{};
@@ -97,10 +97,7 @@ ComputedDistanceField serpentineReference(const PolygonMesh& mesh, const Distanc
                 weights = w;
             }
         }
-        if (!closest) {
-            ADD_FAILURE() << "no triangle within the radius at " << i << " " << j << " " << k;
-            return field;
-        }
+        if (!closest) return 3;
         float value = static_cast<float>(std::sqrt(best));
         if constexpr (std::is_same_v<Triangle, PseudonormalTriangle>)
             if (dot(p - closest->featurePoint(feature.feature), closest->pseudonormal(feature.feature)) < 0) value = -value;
@@ -124,7 +121,7 @@ ComputedDistanceField serpentineReference(const PolygonMesh& mesh, const Distanc
         }
         radius = std::fabs(value) + 1.01 * step;
     }
-    return field;
+    return 0;
 }
 
 // Restores the default thread count when a test ends.
@@ -266,24 +263,32 @@ TEST(DistanceFieldComputation, ThreadCountChangesNothing) {
 
 // The parallel nearest-first computation gives every value, sign and
 // closest point of the step-by-step one, also where slivers make the
-// triangles' own distances inaccurate.
+// triangles' own distances inaccurate and dependent on the search radius.
 TEST(DistanceFieldComputation, SameFieldAsTheStepByStepComputation) {
     ThreadCount count(2);
+    const Vec3d a{-0.73757217711164547, -0.67914522676295042, 0.74016342899085896};
+    const Vec3d b{0.97420329263749283, 0.87769868993419253, -0.23592888447546601};
     struct Case {
         const char* name;
         PolygonMesh mesh;
+        bool closed;
+        int resolution, maxTriangles, maxDepth;
     } cases[] = {
-        {"bumpy sphere", makeSphereMesh(10, 1.0, 0.3)},
-        {"slivers", sliverTetrahedron(1e-13)},
-        {"exactly flat slivers", sliverTetrahedron(1e-17)},
+        {"bumpy sphere", makeSphereMesh(10, 1.0, 0.3), true, 13, 3, 6},
+        {"slivers", sliverTetrahedron(1e-13), true, 13, 3, 6},
+        {"exactly flat slivers", sliverTetrahedron(1e-17), true, 13, 3, 6},
+        {"nearly collinear triangle", PolygonMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, a, b, a + 0.4 * (b - a)},
+                                                   {{0, 1, 2}, {3, 4, 5}}),
+         false, 6, 1, 4},
     };
-    DistanceFieldRequest request;
-    request.resolution = 13;
-    request.maxTriangleCountPerCell = 3;
-    request.maxOctreeDepth = 6;
-    request.closestPoints = true;
     for (const Case& c : cases) {
+        DistanceFieldRequest request;
+        request.resolution = c.resolution;
+        request.maxTriangleCountPerCell = c.maxTriangles;
+        request.maxOctreeDepth = c.maxDepth;
+        request.closestPoints = true;
         for (bool isSigned : {true, false}) {
+            if (isSigned && !c.closed) continue;
             SCOPED_TRACE(testing::Message() << c.name << (isSigned ? " signed" : " unsigned"));
             ComputedDistanceField field;
             Outcome r = runCaptured([&] {
@@ -291,11 +296,39 @@ TEST(DistanceFieldComputation, SameFieldAsTheStepByStepComputation) {
                                 : computeUnsignedDistanceField(c.mesh, request, field);
             });
             ASSERT_EQ(r.status, 0) << r.out;
-            ComputedDistanceField expected = isSigned ? serpentineReference<PseudonormalTriangle>(c.mesh, request)
-                                                      : serpentineReference<CollisionTriangle>(c.mesh, request);
+            ComputedDistanceField expected;
+            ASSERT_EQ(isSigned ? serpentineReference<PseudonormalTriangle>(c.mesh, request, expected)
+                               : serpentineReference<CollisionTriangle>(c.mesh, request, expected),
+                      0);
             EXPECT_EQ(field.values, expected.values);
             EXPECT_EQ(field.closestPoints, expected.closestPoints);
         }
+    }
+}
+
+// A nearly collinear triangle measures distances below the true ones; the
+// radius carried from such a distance can hold no triangle below the bound.
+// The computation then stops where the single walk stops, on any number of
+// threads, and keeps only what that walk computed.
+TEST(DistanceFieldComputation, FailureKeepsWhatTheSingleWalkComputed) {
+    const Vec3d a{0.10264987763524847, -0.85983701003840063, -0.055049917114740055};
+    const Vec3d b{0.48552965425752848, -0.61608784742066847, -0.071376984614497929};
+    PolygonMesh mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, a, b, a + 0.4 * (b - a)}, {{0, 1, 2}, {3, 4, 5}});
+    DistanceFieldRequest request;
+    request.resolution = 6;
+    request.maxTriangleCountPerCell = 1;
+    request.maxOctreeDepth = 4;
+    request.closestPoints = true;
+    ComputedDistanceField expected;
+    ASSERT_EQ(serpentineReference<CollisionTriangle>(mesh, request, expected), 3);
+    for (int threads : {1, 2}) {
+        ThreadCount count(threads);
+        ComputedDistanceField field;
+        Outcome r = runCaptured([&] { return computeUnsignedDistanceField(mesh, request, field); });
+        EXPECT_EQ(r.status, 3);
+        EXPECT_THAT(r.out, EndsWith(" 3 4 Internal error: did not find any triangle within the guaranteed radius.\n"));
+        EXPECT_EQ(field.values, expected.values) << threads << " threads";
+        EXPECT_EQ(field.closestPoints, expected.closestPoints) << threads << " threads";
     }
 }
 
