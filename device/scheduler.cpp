@@ -144,9 +144,9 @@ int Scheduler::activeSlotsByPriority(int order[kMaxCallbacks]) const {
 }
 
 void Scheduler::tick(double periodSeconds) {
-    if (client_ != nullptr) client_->onTickStart(periodSeconds);
     int order[kMaxCallbacks];
     int count = activeSlotsByPriority(order);
+    if (client_ != nullptr) client_->onTickStart(periodSeconds, count > 0);
     for (int k = 0; k < count; ++k) {
         Slot& slot = slots_[order[k]];
         if (slot.callback(slot.userData) == HD_CALLBACK_DONE)

@@ -15,8 +15,9 @@
 
 class SchedulerClient {
 public:
-    // Scheduler thread, at the start of every tick, before the callbacks.
-    virtual void onTickStart(double periodSeconds) = 0;
+    // Scheduler thread, at the start of every tick, before the callbacks;
+    // `runsCallbacks` tells whether any callback is scheduled for this tick.
+    virtual void onTickStart(double periodSeconds, bool runsCallbacks) = 0;
 
 protected:
     ~SchedulerClient() = default;

@@ -120,13 +120,13 @@ void SimulatedDevice::appliedOutput(float force[3], float torque[3]) const {
 void SimulatedDevice::advanceTrajectory() {
     int n = trajectory_.numFrames();
     if (n == 0) return;
-    long played = ticks_.load(std::memory_order_relaxed);
+    long played = playedTicks_.fetch_add(1, std::memory_order_relaxed);
     long frame = settings_.loopTrajectory ? played % n : std::min<long>(played, n - 1);
     trajectoryFrame_.store(static_cast<int>(frame), std::memory_order_relaxed);
 }
 
-void SimulatedDevice::onTickStart(double periodSeconds) {
-    advanceTrajectory();
+void SimulatedDevice::onTickStart(double periodSeconds, bool runsCallbacks) {
+    if (runsCallbacks) advanceTrajectory();
     float force[3], torque[3];
     appliedOutput(force, torque);
     thermal_.step(force, torque, periodSeconds);

@@ -5,6 +5,8 @@
 // heats the motors. The frame state belongs to the thread that runs the
 // frames (the scheduler thread, or any thread while the scheduler is
 // stopped); the applied output and the temperatures may be read anywhere.
+// A trajectory plays one frame per tick that runs callbacks, from its first
+// frame: the servo, scheduled just after the scheduler started, sees them all.
 
 #include <atomic>
 
@@ -39,7 +41,7 @@ public:
     void appliedOutput(float force[3], float torque[3]) const;
     void motorTemperatures(float out[6]) const { thermal_.temperatures(out); }
 
-    void onTickStart(double periodSeconds) override;
+    void onTickStart(double periodSeconds, bool runsCallbacks) override;
 
 private:
     void samplePose(float transform[16], int& buttons) const;
@@ -57,6 +59,7 @@ private:
     std::atomic<bool> forceClamping_{false};
 
     std::atomic<long> ticks_{0};
+    std::atomic<long> playedTicks_{0};  // ticks that ran callbacks
     std::atomic<int> trajectoryFrame_{0};
 
     int frameDepth_ = 0;

@@ -58,6 +58,8 @@ struct TrajectoryCase {
     int rows;
     bool loop;
     std::vector<int> expectedFrames;  // one per tick
+    // As the program schedules its servo: after the scheduler has started.
+    bool scheduledAfterStart = false;
 };
 
 class TrajectoryPlaybackTest : public SimulatedDeviceTest, public testing::WithParamInterface<TrajectoryCase> {};
@@ -74,8 +76,15 @@ TEST_P(TrajectoryPlaybackTest, ReproducesTheFileFrameByFrame) {
 
     static SeenFrames seen;  // outlives the callback even when the test fails
     seen.count = 0;
-    HDSchedulerHandle handle = hdScheduleAsynchronous(recordFrame, &seen, HD_DEFAULT_SCHEDULER_PRIORITY);
-    hdStartScheduler();
+    HDSchedulerHandle handle;
+    if (c.scheduledAfterStart) {
+        hdStartScheduler();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // ticks without a callback
+        handle = hdScheduleAsynchronous(recordFrame, &seen, HD_DEFAULT_SCHEDULER_PRIORITY);
+    } else {
+        handle = hdScheduleAsynchronous(recordFrame, &seen, HD_DEFAULT_SCHEDULER_PRIORITY);
+        hdStartScheduler();
+    }
     ASSERT_TRUE(eventually([&] { return !hdWaitForCompletion(handle, HD_WAIT_CHECK_STATUS); }));
     hdStopScheduler();
     ASSERT_EQ(seen.count.load(), SeenFrames::kCount);
@@ -92,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Files, TrajectoryPlaybackTest,
                          testing::Values(TrajectoryCase{16, false, {0, 1, 2, 3, 3, 3, 3, 3, 3}},
                                          TrajectoryCase{30, false, {0, 1, 2, 3, 3, 3, 3, 3, 3}},
                                          TrajectoryCase{16, true, {0, 1, 2, 3, 0, 1, 2, 3, 0}},
-                                         TrajectoryCase{30, true, {0, 1, 2, 3, 0, 1, 2, 3, 0}}));
+                                         TrajectoryCase{30, true, {0, 1, 2, 3, 0, 1, 2, 3, 0}},
+                                         TrajectoryCase{16, false, {0, 1, 2, 3, 3, 3, 3, 3, 3}, true}));
 
 TEST_F(SimulatedDeviceTest, TrajectoryWithOtherRowCountsIsRefused) {
     TempDir dir;
