@@ -2,6 +2,7 @@
 
 #include "mesh/mtlReader.h"
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -37,6 +38,14 @@ std::vector<std::string> splitTokens(const std::string& line, std::size_t start)
 }
 
 bool indexInRange(int index, int count) { return index >= 0 && index < count; }
+
+// The 0-based index of a 1-based file index. Indices are read as unsigned
+// numbers of 64 bits, so that "-1" and numbers past the int range read as
+// huge instead of wrapping around onto a valid index; they, and 0, become -1,
+// which checkFaceIndices refuses.
+int zeroBased(unsigned long long fileIndex) {
+    return fileIndex >= 1 && fileIndex <= INT_MAX ? static_cast<int>(fileIndex - 1) : -1;
+}
 }  // namespace
 
 ObjReader::ObjReader(PolygonMesh& mesh, const std::string& filename, bool verbose)
@@ -110,24 +119,22 @@ void ObjReader::parseFace(const std::string& line, std::size_t tokensStart) {
 
 FaceVertex ObjReader::parseFaceToken(const std::string& token) const {
     const char* s = token.c_str();
-    unsigned int a = 0, b = 0, c = 0;
+    unsigned long long a = 0, b = 0, c = 0;
     FaceVertex fv;
     if (token.find("//") != std::string::npos) {
-        if (std::sscanf(s, "%u//%u", &a, &c) != 2) throwAtLine("Invalid face");
+        if (std::sscanf(s, "%llu//%llu", &a, &c) != 2) throwAtLine("Invalid face");
         fv.hasNormal = true;
-    } else if (std::sscanf(s, "%u/%u/%u", &a, &b, &c) == 3) {
+    } else if (std::sscanf(s, "%llu/%llu/%llu", &a, &b, &c) == 3) {
         fv.hasTextureCoordinate = fv.hasNormal = true;
     } else if (token.find('/') != std::string::npos) {
-        if (std::sscanf(s, "%u/%u", &a, &b) != 2) throwAtLine("Invalid face");
+        if (std::sscanf(s, "%llu/%llu", &a, &b) != 2) throwAtLine("Invalid face");
         fv.hasTextureCoordinate = true;
-    } else if (std::sscanf(s, "%u", &a) != 1) {
+    } else if (std::sscanf(s, "%llu", &a) != 1) {
         throwAtLine("Invalid face");
     }
-    // Unsigned wrap-around: 0 and negative file indices become negative here
-    // and are refused by checkFaceIndices.
-    fv.positionIndex = static_cast<int>(a - 1);
-    if (fv.hasTextureCoordinate) fv.textureCoordinateIndex = static_cast<int>(b - 1);
-    if (fv.hasNormal) fv.normalIndex = static_cast<int>(c - 1);
+    fv.positionIndex = zeroBased(a);
+    if (fv.hasTextureCoordinate) fv.textureCoordinateIndex = zeroBased(b);
+    if (fv.hasNormal) fv.normalIndex = zeroBased(c);
     return fv;
 }
 

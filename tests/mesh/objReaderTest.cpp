@@ -105,7 +105,11 @@ TEST(ObjReader, ErrorsNameFileLineAndReason) {
 TEST(ObjReader, RefusesFaceIndicesOutsideTheElementsRead) {
     TempDir dir;
     const std::string prefix = std::string(kElements) + "g a\n";
-    const char* faces[] = {"f 0 1 2", "f 1 2 -1", "f 1 2 4", "f 1/10 2/1 3/1", "f 1//7 2//1 3//1", "f 1/0/1 2/1/1 3/1/1"};
+    // 4294967297 and 4294967298 are 1 and 2 past the 32-bit range.
+    const char* faces[] = {"f 0 1 2",         "f 1 2 -1",         "f 1 2 4",
+                           "f 1/10 2/1 3/1",  "f 1//7 2//1 3//1", "f 1/0/1 2/1/1 3/1/1",
+                           "f 4294967297 2 3", "f 1 2 2147483648", "f 1/4294967298 2/1 3/1",
+                           "f 1 2 99999999999999999999999"};
     for (const char* face : faces) {
         std::string error = readError(dir, prefix + "f 1 2 3\n" + face + "\n");
         EXPECT_THAT(error, HasSubstr("Error in file '" + dir.file("m.obj") + "', line 21: Invalid face")) << face;
