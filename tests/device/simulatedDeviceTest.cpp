@@ -2,8 +2,11 @@
 // motor heating, and its settings file.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -164,6 +167,56 @@ TEST(PoseInput, ReaderNeverSeesHalfAWrite) {
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(buttons, 200000);
     EXPECT_EQ(pose[7], 200000.0f);
+}
+
+// A writer thread stopped by a signal wherever it happens to be, as the
+// kernel may stop the window's thread when the servo thread preempts it.
+std::atomic<bool> writerParked{false};
+std::atomic<bool> writerMayGoOn{false};
+
+void parkWriter(int) {
+    writerParked = true;
+    while (!writerMayGoOn) sched_yield();
+    writerParked = false;
+}
+
+TEST(PoseInput, ReaderIsNeverHeldUpByAWriterStoppedHalfWay) {
+    PoseInput input;
+    struct sigaction park {}, previous{};
+    park.sa_handler = parkWriter;
+    ASSERT_EQ(sigaction(SIGUSR1, &park, &previous), 0);
+    std::atomic<bool> done{false};
+    std::thread window([&] {
+        float pose[16];
+        for (int k = 1; !done; ++k) {
+            for (float& v : pose) v = static_cast<float>(k);
+            input.write(pose, k);
+        }
+    });
+    // Many stops, so that some land inside a write.
+    int heldUp = 0;
+    for (int trial = 0; trial < 200 && heldUp == 0; ++trial) {
+        writerMayGoOn = false;
+        pthread_kill(window.native_handle(), SIGUSR1);
+        while (!writerParked) std::this_thread::yield();
+        std::atomic<bool> readDone{false};
+        std::thread servo([&] {
+            float pose[16];
+            int buttons;
+            input.read(pose, buttons);
+            readDone = true;
+        });
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+        while (!readDone && Clock::now() < deadline) std::this_thread::yield();
+        heldUp += !readDone;
+        writerMayGoOn = true;
+        servo.join();
+        while (writerParked) std::this_thread::yield();
+    }
+    done = true;
+    window.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(heldUp, 0);
 }
 
 // Sends `force` and `torque` in one frame and returns what the device applied.
