@@ -2,6 +2,7 @@
 // prints the statistics of its tick periods, to show how steadily the servo
 // loop would be called on this machine.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,12 +13,16 @@
 
 #include "device/deviceErrors.h"
 #include "device/hdApi.h"
+#include "device/scheduler.h"
 #include "device/simulatedDeviceControl.h"
 #include "periodStatistics.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Long enough for any figure, short enough for the tick record to fit memory.
+constexpr double kMaxSeconds = 3600.0;
 
 struct Options {
     double seconds = 10.0;
@@ -33,6 +38,14 @@ void printUsage(const char* program) {
                 program);
 }
 
+// A whole number of Hz that the scheduler can run, or 0.
+unsigned long parseRate(const char* text) {
+    char* end = nullptr;
+    unsigned long rate = std::strtoul(text, &end, 10);
+    bool whole = end != text && *end == '\0' && text[0] != '-';
+    return whole && rate >= Scheduler::kMinRate && rate <= Scheduler::kMaxRate ? rate : 0;
+}
+
 // 0 to run, 1 on a usage error, 2 after --help.
 int parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -43,7 +56,13 @@ int parseOptions(int argc, char** argv, Options& options) {
         } else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue) {
             options.seconds = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--rate") == 0 && hasValue) {
-            options.rates.push_back(std::strtoul(argv[++i], nullptr, 10));
+            unsigned long rate = parseRate(argv[++i]);
+            if (rate == 0) {
+                std::fprintf(stderr, "The rate must be a whole number of Hz from %lu to %lu: %s\n",
+                             Scheduler::kMinRate, Scheduler::kMaxRate, argv[i]);
+                return 1;
+            }
+            options.rates.push_back(rate);
         } else {
             std::fprintf(stderr, "Unknown or incomplete option: %s\n", argv[i]);
             printUsage(argv[0]);
@@ -51,8 +70,8 @@ int parseOptions(int argc, char** argv, Options& options) {
         }
     }
     if (options.rates.empty()) options.rates = {1000, 2000};
-    if (!(options.seconds > 0.0)) {
-        std::fprintf(stderr, "The duration must be positive.\n");
+    if (!(options.seconds > 0.0 && options.seconds <= kMaxSeconds)) {
+        std::fprintf(stderr, "The duration must be positive and at most %g s.\n", kMaxSeconds);
         return 1;
     }
     return 0;
@@ -76,7 +95,8 @@ HDCallbackCode recordTick(void* data) {
 
 void measureRate(unsigned long rate, double seconds) {
     TickRecord record;
-    record.seconds.resize(static_cast<std::size_t>(seconds * rate) + 1);
+    // At least two ticks, so that there is a period to describe.
+    record.seconds.resize(std::max<std::size_t>(static_cast<std::size_t>(seconds * rate) + 1, 2));
     record.origin = Clock::now();
     hdSetSchedulerRate(rate);
     exitOnDeviceError("Unable to change the servo loop rate.");
