@@ -4,12 +4,21 @@
 #include <cmath>
 
 namespace {
-// The triangle (relative to the box center) and the box projected on one
-// axis: separated when the intervals do not meet.
-bool separatedOnAxis(const Vec3d& axis, const Vec3d (&v)[3], const Vec3d& half) {
-    double p0 = dot(axis, v[0]), p1 = dot(axis, v[1]), p2 = dot(axis, v[2]);
+// For the axis edge e x box axis a, the two vertices (relative to the box
+// center) that are projected: the one off the edge and one on it. Both ends
+// of the edge project alike but for rounding, so the choice decides touching
+// cases; it is the classic test's.
+constexpr int kProjected[3][3][2] = {
+    {{0, 2}, {0, 2}, {1, 2}},  // e0 = v1 - v0, with the x, y and z axes
+    {{0, 2}, {0, 2}, {0, 1}},  // e1 = v2 - v1
+    {{0, 1}, {0, 1}, {1, 2}},  // e2 = v0 - v2
+};
+
+// The triangle's projections [lo, hi] on an axis against the box's: separated
+// when the intervals do not meet.
+bool separated(double lo, double hi, const Vec3d& axis, const Vec3d& half) {
     double radius = half.x * std::fabs(axis.x) + half.y * std::fabs(axis.y) + half.z * std::fabs(axis.z);
-    return std::min({p0, p1, p2}) > radius || std::max({p0, p1, p2}) < -radius;
+    return lo > radius || hi < -radius;
 }
 
 // Whether the plane through `point` with `normal` meets the box centered at
@@ -30,10 +39,16 @@ bool triangleOverlapsBox(const Vec3d& boxCenter, const Vec3d& boxHalfSize, const
     const Vec3d v[3] = {v0 - boxCenter, v1 - boxCenter, v2 - boxCenter};
     const Vec3d edges[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
     const Vec3d boxAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (const Vec3d& e : edges)
-        for (const Vec3d& b : boxAxes)
-            if (separatedOnAxis(cross(e, b), v, boxHalfSize)) return false;
-    for (const Vec3d& b : boxAxes)
-        if (separatedOnAxis(b, v, boxHalfSize)) return false;
+    for (int e = 0; e < 3; ++e) {
+        for (int a = 0; a < 3; ++a) {
+            Vec3d axis = cross(edges[e], boxAxes[a]);
+            double p = dot(axis, v[kProjected[e][a][0]]), q = dot(axis, v[kProjected[e][a][1]]);
+            if (separated(std::min(p, q), std::max(p, q), axis, boxHalfSize)) return false;
+        }
+    }
+    for (int a = 0; a < 3; ++a)
+        if (separated(std::min({v[0][a], v[1][a], v[2][a]}), std::max({v[0][a], v[1][a], v[2][a]}), boxAxes[a],
+                      boxHalfSize))
+            return false;
     return planeMeetsBox(cross(edges[0], edges[1]), v[0], boxHalfSize);
 }

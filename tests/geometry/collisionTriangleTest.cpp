@@ -144,4 +144,10 @@ TEST(TriangleBoxOverlap, SeparatingAxes) {
         {{-5, -5, -5}, {5, -5, 5}, {0, 5, 0}, true, "large triangle through the box"},
     };
     for (const Case& c : cases) EXPECT_EQ(triangleOverlapsBox(center, half, c.v0, c.v1, c.v2), c.overlaps) << c.why;
+    // A nearly collinear triangle whose edge-vertex projections differ only
+    // by rounding, grazing an octant: the classic pair of projected vertices
+    // decides, so the octree holds what the classic test puts there.
+    EXPECT_FALSE(triangleOverlapsBox({0, 1.5, -1.5}, {0.5, 0.5, 0.5}, {0.25, 0.47991795216870503, 0.5},
+                                     {0.5, 1.9523561521947765, -1},
+                                     {0.3249999992314016, 0.92164941217652652, 0.050000000000000044}));
 }
