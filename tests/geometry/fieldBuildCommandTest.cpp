@@ -86,6 +86,7 @@ TEST(FieldBuildCommand, ReportsBadArgumentsMeshesAndRefusals) {
         {"build " + openObj + " " + out, 2, "--resolution (1 to 2048) are required"},
         {"build " + openObj + " " + out + " --resolution 0", 2, "invalid argument \"--resolution\""},
         {"build " + openObj + " " + out + " --resolution 4 --frobnicate", 2, "invalid argument \"--frobnicate\""},
+        {"build " + openObj + " " + out + " --resolution 4 --max-depth 100000", 2, "invalid argument \"--max-depth\""},
         {"build " + dir.file("none.obj") + " " + out + " --resolution 4", 1, "Couldn't open .obj file"},
         {"build " + openObj + " " + out + " --resolution 4", 1, "could not be computed (code 1)"},
     };

@@ -16,6 +16,12 @@ namespace {
 // A grid of more cells than this per axis would not fit in memory anyway;
 // the bound also keeps the vertex count far from integer overflow.
 constexpr int kMaxResolution = 2048;
+// Octree cells below this depth are smaller than a millionth of a millionth
+// of the box; deeper octrees only recurse further (past the stack, for
+// depths in the tens of thousands).
+constexpr int kMaxOctreeDepth = 40;
+// A bound that keeps the option's value an int.
+constexpr int kMaxCount = 1 << 30;
 
 struct BuildOptions {
     const char* mesh = nullptr;
@@ -32,16 +38,17 @@ void printBuildUsage(std::FILE* out) {
     std::fprintf(out,
                  "Usage: hapticsim-field build <mesh.obj> <out> --resolution N [--signed|--unsigned]\n"
                  "       [--closest-points] [--max-triangles K] [--max-depth D] [--threads T]\n"
-                 "  Defaults: signed, no closest points, K = 80, D = 10, one thread per core.\n");
+                 "  Defaults: signed, no closest points, K = 80, D = 10 (at most %d), one thread per core.\n",
+                 kMaxOctreeDepth);
 }
 
 // Reads the integer after an option into value; false when it is missing,
-// malformed or below `smallest`.
-bool readInt(int argc, char** argv, int& a, int smallest, int& value) {
+// malformed or outside [smallest, largest].
+bool readInt(int argc, char** argv, int& a, int smallest, int largest, int& value) {
     if (a + 1 >= argc) return false;
     char* end = nullptr;
     long parsed = std::strtol(argv[++a], &end, 10);
-    if (*end != '\0' || end == argv[a] || parsed < smallest || parsed > kMaxResolution * 1024L) return false;
+    if (*end != '\0' || end == argv[a] || parsed < smallest || parsed > largest) return false;
     value = static_cast<int>(parsed);
     return true;
 }
@@ -51,7 +58,7 @@ bool parseOptions(int argc, char** argv, BuildOptions& o) {
         const char* arg = argv[a];
         bool ok = true;
         if (std::strcmp(arg, "--resolution") == 0)
-            ok = readInt(argc, argv, a, 1, o.resolution) && o.resolution <= kMaxResolution;
+            ok = readInt(argc, argv, a, 1, kMaxResolution, o.resolution);
         else if (std::strcmp(arg, "--signed") == 0)
             o.isSigned = true;
         else if (std::strcmp(arg, "--unsigned") == 0)
@@ -59,11 +66,11 @@ bool parseOptions(int argc, char** argv, BuildOptions& o) {
         else if (std::strcmp(arg, "--closest-points") == 0)
             o.closestPoints = true;
         else if (std::strcmp(arg, "--max-triangles") == 0)
-            ok = readInt(argc, argv, a, 1, o.maxTriangles);
+            ok = readInt(argc, argv, a, 1, kMaxCount, o.maxTriangles);
         else if (std::strcmp(arg, "--max-depth") == 0)
-            ok = readInt(argc, argv, a, 0, o.maxDepth);
+            ok = readInt(argc, argv, a, 0, kMaxOctreeDepth, o.maxDepth);
         else if (std::strcmp(arg, "--threads") == 0)
-            ok = readInt(argc, argv, a, 1, o.threads);
+            ok = readInt(argc, argv, a, 1, kMaxCount, o.threads);
         else if (arg[0] != '-' && !o.mesh)
             o.mesh = arg;
         else if (arg[0] != '-' && !o.out)
