@@ -186,35 +186,46 @@ TEST(PoseInput, ReaderIsNeverHeldUpByAWriterStoppedHalfWay) {
     park.sa_handler = parkWriter;
     ASSERT_EQ(sigaction(SIGUSR1, &park, &previous), 0);
     std::atomic<bool> done{false};
+    std::atomic<int> writes{0}, readsAsked{0}, readsDone{0};
     std::thread window([&] {
         float pose[16];
         for (int k = 1; !done; ++k) {
             for (float& v : pose) v = static_cast<float>(k);
             input.write(pose, k);
+            writes = k;
         }
     });
+    // Both threads exist before any stop, so that no thread start-up waits
+    // for a lock the stopped thread may hold.
+    std::thread servo([&] {
+        float pose[16];
+        int buttons;
+        for (int n = 1; !done;) {
+            if (readsAsked < n) {
+                std::this_thread::yield();
+                continue;
+            }
+            input.read(pose, buttons);
+            readsDone = n++;
+        }
+    });
+    while (writes == 0) std::this_thread::yield();
     // Many stops, so that some land inside a write.
     int heldUp = 0;
-    for (int trial = 0; trial < 200 && heldUp == 0; ++trial) {
+    for (int trial = 1; trial <= 200 && heldUp == 0; ++trial) {
         writerMayGoOn = false;
         pthread_kill(window.native_handle(), SIGUSR1);
         while (!writerParked) std::this_thread::yield();
-        std::atomic<bool> readDone{false};
-        std::thread servo([&] {
-            float pose[16];
-            int buttons;
-            input.read(pose, buttons);
-            readDone = true;
-        });
+        readsAsked = trial;
         Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
-        while (!readDone && Clock::now() < deadline) std::this_thread::yield();
-        heldUp += !readDone;
+        while (readsDone < trial && Clock::now() < deadline) std::this_thread::yield();
+        heldUp += readsDone < trial;
         writerMayGoOn = true;
-        servo.join();
-        while (writerParked) std::this_thread::yield();
+        while (readsDone < trial || writerParked) std::this_thread::yield();
     }
     done = true;
     window.join();
+    servo.join();
     sigaction(SIGUSR1, &previous, nullptr);
     EXPECT_EQ(heldUp, 0);
 }
