@@ -125,10 +125,12 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
     // A hint whose distance is well inside the sphere is itself a candidate
     // (the leaf holding its closest point meets the sphere): its distance
     // bounds the answer from the start. That needs a true distance, which a
-    // triangle without an accurate frame may not give.
-    if (hint && hint->hasAccurateFrame()) {
+    // triangle without an accurate frame may not give, and "well inside"
+    // leaves room for the errors the bound margin covers.
+    if (hint && hint->hasAccurateFrame() && radius > margin_) {
         double hinted = hint->closestFeature(p).squaredDistance;
-        if (hinted < radius2 * kHintMargin && hinted < walk.best) {
+        const double inner = radius - margin_;
+        if (hinted < inner * inner * kHintMargin && hinted < walk.best) {
             walk.best = hinted;
             walk.equalAccepted = true;
         }
