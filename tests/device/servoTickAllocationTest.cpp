@@ -9,22 +9,8 @@
 
 #include "device/schedulerControl.h"
 #include "simulatedDeviceFixture.h"
+#include "support/allocationCounter.h"
 #include "support/captureStdout.h"
-
-namespace {
-thread_local long threadAllocations = 0;
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++threadAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -53,8 +39,8 @@ void deviceCallsOfATick(void* data) {
     hdGetSchedulerTimeStamp();
     hdEndFrame(device);
     int tick = watch.ticks.fetch_add(1) + 1;
-    if (tick == AllocationWatch::kFirstTick) watch.atFirst = threadAllocations;
-    if (tick == AllocationWatch::kLastTick) watch.atLast = threadAllocations;
+    if (tick == AllocationWatch::kFirstTick) watch.atFirst = allocationsOnThisThread();
+    if (tick == AllocationWatch::kLastTick) watch.atLast = allocationsOnThisThread();
 }
 
 class ServoTickAllocationTest : public SimulatedDeviceTest {

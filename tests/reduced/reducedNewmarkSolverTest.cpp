@@ -1,6 +1,7 @@
 #include "reduced/fusedPolynomialForceModel.h"
 #include "reduced/reducedNewmarkSolver.h"
 #include "polynomialFixture.h"
+#include "support/allocationCounter.h"
 #include "support/captureStdout.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +13,6 @@
 #include <new>
 #include <vector>
 
-// Counts the allocations of this test program, to show that a time step
-// makes none. (The compiler cannot see that new and delete here pair
-// malloc with free.)
-namespace {
-std::atomic<long> allocationCount{0};
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -284,13 +269,13 @@ TEST(ReducedNewmarkSolver, AStepAllocatesNothing) {
     const std::vector<double> M = identity(r), F(r, 1e4);
     for (PolynomialForceModel* model : {&f.forces, static_cast<PolynomialForceModel*>(&fused)})
         for (int which : {0, 1, 2}) {
-            const long beforeConstruction = allocationCount.load();
+            const long beforeConstruction = allocationsOnThisThread();
             ReducedNewmarkSolver solver(r, 0.001, M.data(), model, which, 0, 0, 3, 0, 0.25, 0.5);
-            ASSERT_GT(allocationCount.load(), beforeConstruction);  // the counter is live
+            ASSERT_GT(allocationsOnThisThread(), beforeConstruction);  // the counter is live
             solver.applyExternalForces(F.data());
-            const long before = allocationCount.load();
+            const long before = allocationsOnThisThread();
             for (int step = 0; step < 10; step++) ASSERT_EQ(solver.advanceTimestep(), 0);
-            EXPECT_EQ(allocationCount.load(), before) << "solver " << which << (model == &fused ? " fused" : "");
+            EXPECT_EQ(allocationsOnThisThread(), before) << "solver " << which << (model == &fused ? " fused" : "");
         }
 }
 
