@@ -1,5 +1,7 @@
 #include "geometry/distanceFieldFile.h"
 
+#include "reduced/bytesRemaining.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -78,13 +80,11 @@ bool distanceFieldSizeMatches(std::FILE* file, const char* path, const DistanceF
         std::printf("Error: distance field file %s has an invalid resolution (%d).\n", path, header.resolution);
         return false;
     }
-    const long position = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
-    const long end = std::ftell(file);
-    std::fseek(file, position, SEEK_SET);
+    const long long remaining = bytesRemaining(file);
+    const long long end = remaining < 0 ? -1 : std::ftell(file) + remaining;
     const std::uint64_t expected = kDistanceFieldHeaderBytes + header.dataBytes();
     if (end < 0 || static_cast<std::uint64_t>(end) != expected) {
-        std::printf("Error: distance field file %s has %ld bytes; its header announces %llu.\n", path, end,
+        std::printf("Error: distance field file %s has %lld bytes; its header announces %llu.\n", path, end,
                     static_cast<unsigned long long>(expected));
         return false;
     }
