@@ -1,5 +1,7 @@
 #include "app/optionFile.h"
 
+#include "reduced/fileHandle.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +37,6 @@ int storeDefault(int result, T* destination, T value) {
     if (result == 0) *destination = value;
     return result;
 }
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -82,7 +80,7 @@ int OptionFile::registerOptionalOption(const char* key, char* d, const char* val
 }
 
 int OptionFile::readOptionFile(const char* path) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "r"));
+    FileHandle file(std::fopen(path, "r"));
     if (!file) {
         std::printf("Error: could not open option file %s\n", path);
         return 1;

@@ -1,6 +1,7 @@
 #include "geometry/distanceFieldFile.h"
 
 #include "reduced/bytesRemaining.h"
+#include "reduced/fileHandle.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,11 +13,6 @@ namespace {
 // Beyond this resolution a file would not fit any disk; refusing it keeps
 // the size arithmetic far from overflow.
 constexpr int kMaxResolution = 1 << 16;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 bool readInt(std::FILE* file, std::int32_t& v) { return std::fread(&v, sizeof v, 1, file) == 1; }
 

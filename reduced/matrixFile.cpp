@@ -1,6 +1,7 @@
 #include "reduced/matrixFile.h"
 
 #include "reduced/bytesRemaining.h"
+#include "reduced/fileHandle.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,11 +10,6 @@
 #include <utility>
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // Whether m x n elements of the given width are non-negative sizes that the
 // remaining bytes hold (checked without overflow).
@@ -28,7 +24,7 @@ bool fitsInFile(std::int32_t m, std::int32_t n, std::size_t width, long long rem
 // holds every element they announce, so nothing is allocated from a bad one.
 template <class T>
 int readMatrix(const char* path, int& m, int& n, std::vector<T>& data) {
-    File f(std::fopen(path, "rb"));
+    FileHandle f(std::fopen(path, "rb"));
     if (!f) {
         std::printf("Can't open input matrix file: %s.\n", path);
         return 1;
@@ -68,7 +64,7 @@ int writeMatrixFloat(const char* path, int m, int n, const float* data) {
         std::printf("Error writing the matrix header to disk file: %s.\n", path);
         return 1;
     }
-    File f(std::fopen(path, "wb"));
+    FileHandle f(std::fopen(path, "wb"));
     if (!f) {
         std::printf("Can't open output file: %s.\n", path);
         return 1;
