@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+class ClosestPointGrid;
 class PolygonMesh;
 
 class DistanceGrid {
@@ -82,6 +83,11 @@ protected:
     int writeFile(const char* filename, bool doublePrecision, const std::vector<float>* closestPoints) const;
     // The neighbour-distance check shared by both kinds; prints its report.
     bool checkNeighbourChanges() const;
+    // The computation behind every build operation: stores the octree
+    // parameters, computes, and keeps what was produced (closest points too
+    // when closestGrid is given).
+    int computeField(bool signedField, ClosestPointGrid* closestGrid, const PolygonMesh& mesh, int resolution,
+                     int maxTriangleCountPerCell, int maxOctreeDepth);
 
     int maxTriangleCountPerCell_;
     int resolution_;

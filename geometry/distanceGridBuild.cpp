@@ -7,43 +7,36 @@
 
 #include <utility>
 
-namespace {
-using Computation = int (*)(const PolygonMesh&, const DistanceFieldRequest&, ComputedDistanceField&);
-
-// Runs the computation and stores what it produced: nothing when the mesh
-// was refused, the values computed so far when the sweep failed.
-int computeInto(DistanceGrid& grid, ClosestPointGrid* closestGrid, Computation compute, const PolygonMesh& mesh,
-                int resolution, int maxTriangleCountPerCell, int maxOctreeDepth) {
+int DistanceGrid::computeField(bool signedField, ClosestPointGrid* closestGrid, const PolygonMesh& mesh,
+                               int resolution, int maxTriangleCountPerCell, int maxOctreeDepth) {
+    maxTriangleCountPerCell_ = maxTriangleCountPerCell;
+    maxOctreeDepth_ = maxOctreeDepth;
     DistanceFieldRequest request;
     request.resolution = resolution;
     request.maxTriangleCountPerCell = maxTriangleCountPerCell;
     request.maxOctreeDepth = maxOctreeDepth;
-    request.boxExpansionRatio = grid.boxExpansionRatio();
-    request.cubicBox = grid.cubicBox();
+    request.boxExpansionRatio = boxExpansionRatio_;
+    request.cubicBox = cubicBox_;
     request.closestPoints = closestGrid != nullptr;
     ComputedDistanceField field;
-    int status = compute(mesh, request, field);
+    const int status = signedField ? computeSignedDistanceField(mesh, request, field)
+                                   : computeUnsignedDistanceField(mesh, request, field);
+    // Nothing is stored when the mesh was refused; the values computed so far
+    // when the sweep failed.
     if (field.values.empty()) return status;
-    grid.setField(resolution, field.boxMin, field.boxMax, std::move(field.values));
+    setField(resolution, field.boxMin, field.boxMax, std::move(field.values));
     if (closestGrid) closestGrid->setClosestPoints(std::move(field.closestPoints));
     return status;
 }
-}  // namespace
 
 int DistanceGrid::buildUnsignedField(const PolygonMesh& mesh, int resolution, int maxTriangleCountPerCell,
                                      int maxOctreeDepth) {
-    maxTriangleCountPerCell_ = maxTriangleCountPerCell;
-    maxOctreeDepth_ = maxOctreeDepth;
-    return computeInto(*this, nullptr, computeUnsignedDistanceField, mesh, resolution, maxTriangleCountPerCell,
-                       maxOctreeDepth);
+    return computeField(false, nullptr, mesh, resolution, maxTriangleCountPerCell, maxOctreeDepth);
 }
 
 int DistanceGrid::buildSignedField(const PolygonMesh& mesh, int resolution, int maxTriangleCountPerCell,
                                    int maxOctreeDepth) {
-    maxTriangleCountPerCell_ = maxTriangleCountPerCell;
-    maxOctreeDepth_ = maxOctreeDepth;
-    return computeInto(*this, nullptr, computeSignedDistanceField, mesh, resolution, maxTriangleCountPerCell,
-                       maxOctreeDepth);
+    return computeField(true, nullptr, mesh, resolution, maxTriangleCountPerCell, maxOctreeDepth);
 }
 
 // The file forms read the mesh and call the mesh forms, which a
@@ -62,16 +55,10 @@ int DistanceGrid::buildSignedField(const char* objFilename, int resolution, int 
 
 int ClosestPointGrid::buildUnsignedField(const PolygonMesh& mesh, int resolution, int maxTriangleCountPerCell,
                                          int maxOctreeDepth) {
-    maxTriangleCountPerCell_ = maxTriangleCountPerCell;
-    maxOctreeDepth_ = maxOctreeDepth;
-    return computeInto(*this, this, computeUnsignedDistanceField, mesh, resolution, maxTriangleCountPerCell,
-                       maxOctreeDepth);
+    return computeField(false, this, mesh, resolution, maxTriangleCountPerCell, maxOctreeDepth);
 }
 
 int ClosestPointGrid::buildSignedField(const PolygonMesh& mesh, int resolution, int maxTriangleCountPerCell,
                                        int maxOctreeDepth) {
-    maxTriangleCountPerCell_ = maxTriangleCountPerCell;
-    maxOctreeDepth_ = maxOctreeDepth;
-    return computeInto(*this, this, computeSignedDistanceField, mesh, resolution, maxTriangleCountPerCell,
-                       maxOctreeDepth);
+    return computeField(true, this, mesh, resolution, maxTriangleCountPerCell, maxOctreeDepth);
 }
