@@ -2,7 +2,7 @@
 // The scene parameters, named after their configuration keys. One instance
 // lives for the whole process; the control panel edits it in place.
 
-#include "app/optionFile.h"
+#include "io/optionFile.h"
 
 using OptionString = char[kOptionStringSize];
 

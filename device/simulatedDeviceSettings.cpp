@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/optionFile.h"
+#include "io/optionFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "reduced/matrixFile.h"
+#include "io/matrixFile.h"
 
 int Trajectory::load(const char* path) {
     int rows = 0, columns = 0;

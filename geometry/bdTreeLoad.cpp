@@ -6,7 +6,7 @@
 #include <string>
 
 #include "geometry/bdTree.h"
-#include "geometry/boundedByteReader.h"
+#include "io/boundedByteReader.h"
 
 namespace {
 

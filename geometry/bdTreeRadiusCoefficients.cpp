@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "geometry/boundedByteReader.h"
+#include "io/boundedByteReader.h"
 
 void BDTreeRadiusCoefficients::load(const char* path) {
     BoundedByteReader in;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "geometry/distanceFieldFile.h"
-#include "reduced/fatalErrors.h"
+#include "io/fatalErrors.h"
 
 ClosestPointGrid::ClosestPointGrid() = default;
 

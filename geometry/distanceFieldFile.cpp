@@ -1,7 +1,7 @@
 #include "geometry/distanceFieldFile.h"
 
-#include "reduced/bytesRemaining.h"
-#include "reduced/fileHandle.h"
+#include "io/bytesRemaining.h"
+#include "io/fileHandle.h"
 
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "geometry/distanceFieldFile.h"
-#include "reduced/fatalErrors.h"
+#include "io/fatalErrors.h"
 
 DistanceGrid::DistanceGrid()
     : maxTriangleCountPerCell_(0),

@@ -1,7 +1,7 @@
 #include "reduced/cubicPolynomialForces.h"
 
-#include "reduced/bytesRemaining.h"
-#include "reduced/fatalErrors.h"
+#include "io/bytesRemaining.h"
+#include "io/fatalErrors.h"
 #include "reduced/polynomialIndex.h"
 
 #include <cblas.h>

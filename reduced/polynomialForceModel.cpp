@@ -1,6 +1,6 @@
 #include "reduced/polynomialForceModel.h"
 
-#include "reduced/fatalErrors.h"
+#include "io/fatalErrors.h"
 
 PolynomialForceModel::PolynomialForceModel(CubicPolynomialForces& cubic, StiffnessPolynomial& stiffness)
     : r_(cubic.r()), cubic_(&cubic), stiffness_(&stiffness) {

@@ -1,6 +1,6 @@
 #include "reduced/soundDecayScaling.h"
 
-#include "reduced/fatalErrors.h"
+#include "io/fatalErrors.h"
 
 #include <cmath>
 #include <cstddef>

@@ -16,7 +16,7 @@
 #include "device/motorTemperatureCheck.h"
 #include "device/motorThermalModel.h"
 #include "device/poseInput.h"
-#include "reduced/matrixFile.h"
+#include "io/matrixFile.h"
 #include "simulatedDeviceFixture.h"
 #include "support/captureStdout.h"
 #include "support/tempDir.h"

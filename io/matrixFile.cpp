@@ -1,7 +1,7 @@
-#include "reduced/matrixFile.h"
+#include "io/matrixFile.h"
 
-#include "reduced/bytesRemaining.h"
-#include "reduced/fileHandle.h"
+#include "io/bytesRemaining.h"
+#include "io/fileHandle.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/optionFile.h"
+#include "io/optionFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geometry/boundedByteReader.h"
+#include "io/boundedByteReader.h"
 
 #include <fstream>
 #include <iterator>

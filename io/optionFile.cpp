@@ -1,6 +1,6 @@
-#include "app/optionFile.h"
+#include "io/optionFile.h"
 
-#include "reduced/fileHandle.h"
+#include "io/fileHandle.h"
 
 #include <cstdio>
 #include <cstdlib>

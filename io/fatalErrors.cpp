@@ -1,4 +1,4 @@
-#include "reduced/fatalErrors.h"
+#include "io/fatalErrors.h"
 
 #include <cstdlib>
 

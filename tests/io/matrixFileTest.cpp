@@ -1,4 +1,4 @@
-#include "reduced/matrixFile.h"
+#include "io/matrixFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reduced/fatalErrors.h"
+#include "io/fatalErrors.h"
 #include "support/captureStdout.h"
 #include "support/tempDir.h"
 
