@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,8 +98,13 @@ void BM_FrameTime(benchmark::State& state) {
     std::vector<std::vector<double>> qs;
     for (unsigned seed = 0; seed < 8; ++seed) qs.push_back(randomQ(r, seed));
     std::size_t frame = 0;
+    // Process CPU time over all threads, the rasteriser's included: on a
+    // machine shared with other work, what a frame would take on its own.
+    const std::clock_t start = std::clock();
     for (auto _ : state) drawFrame(*object, qs[frame++ % qs.size()]);
+    const double processMs = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["process_ms_per_frame"] = processMs / static_cast<double>(state.iterations());
     state.counters["triangles"] = s.mesh->numFaces();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
