@@ -111,7 +111,9 @@ void glmGPURender_uUq_pbuffer::releaseGLObjects() {
 
 // The S x S float target that pass 1 renders into and pass 2 samples.
 void glmGPURender_uUq_pbuffer::createRenderTarget() {
-    if (epoxy_gl_version() < 30 && !isExtensionSupported("GL_ARB_texture_float"))
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if ((epoxy_gl_version() < 30 && !isExtensionSupported("GL_ARB_texture_float")) || S_ > largest)
         fail(2, "Could not find an acceptable pixel format!");
     vertexTexture_ = createTexture(GL_RGBA32F, S_, nullptr);
     GLint width = 0, height = 0;
@@ -128,6 +130,16 @@ void glmGPURender_uUq_pbuffer::createUTexture(const double* U) {
     SIZE_ = uTextureSize(r_, N_);
     SIZEdivR_ = r_ > 0 ? SIZE_ / r_ : SIZE_;
     texUDelta_ = 1.0f / static_cast<float>(SIZE_);
+    // Checked before the staging copy is made: a texture too large for the
+    // context is a reason to draw on the CPU, not to fail later.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (SIZE_ > largest) {
+        char message[128];
+        std::snprintf(message, sizeof message, "Error: the U texture (%d x %d) exceeds the largest texture size (%d).\n",
+                      SIZE_, SIZE_, largest);
+        fail(2, message);
+    }
     const std::vector<float> texels = uTextureTexels(U, N_, r_, SIZE_);
     FramebufferBinding binding(framebuffer_);
     if (!framebufferComplete()) fail(3, "Init: Could not make the p-buffer's context current!");

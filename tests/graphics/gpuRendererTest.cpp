@@ -3,6 +3,8 @@
 
 #include "deformedSphereFixture.h"
 #include "glTestSupport.h"
+#include "graphics/glmReader.h"
+#include "graphics/glmTextures.h"
 #include "graphics/gpuShaderProgram.h"
 #include "graphics/lighting.h"
 #include "graphics/offscreenTarget.h"
@@ -10,6 +12,9 @@
 #include "graphics/sceneObjectReducedGPU.h"
 #include "support/captureStdout.h"
 #include "support/tempDir.h"
+
+#include <cmath>
+#include <functional>
 
 namespace {
 const unsigned char kBackground[3] = {20, 40, 60};
@@ -31,10 +36,8 @@ protected:
         captureStdout([&] { lighting = std::make_unique<Lighting>(dir.write("scene.lighting", kLightingFile)); });
     }
 
-    // Draws the object with the lights on (or its edges, or its vertices, in
-    // white), seen along -z, into a picture.
-    enum class Draw { Surface, Edges, Vertices };
-    std::vector<unsigned char> picture(SceneObjectReduced& object, Draw draw = Draw::Surface) {
+    // Runs `draw`, seen along -z, into a picture.
+    std::vector<unsigned char> picture(const std::function<void()>& draw) {
         OffscreenTarget target(kSide, kSide);
         EXPECT_TRUE(target.ok());
         target.bind();
@@ -46,17 +49,25 @@ protected:
         glOrtho(-1.5, 1.5, -1.5, 1.5, -10, 10);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        object.UseLighting(*lighting);
-        glEnable(GL_LIGHTING);
-        if (draw == Draw::Surface) object.Render();
-        glDisable(GL_LIGHTING);
-        glColor3f(1, 1, 1);
-        if (draw == Draw::Edges) object.RenderEdges();
-        if (draw == Draw::Vertices) object.RenderAllVertices();
+        draw();
         std::vector<unsigned char> rgb = target.readRGB();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return rgb;
+    }
+
+    // The object with the lights on, or its edges or its vertices in white.
+    enum class Draw { Surface, Edges, Vertices };
+    std::vector<unsigned char> picture(SceneObjectReduced& object, Draw draw = Draw::Surface) {
+        return picture([&] {
+            object.UseLighting(*lighting);
+            glEnable(GL_LIGHTING);
+            if (draw == Draw::Surface) object.Render();
+            glDisable(GL_LIGHTING);
+            glColor3f(1, 1, 1);
+            if (draw == Draw::Edges) object.RenderEdges();
+            if (draw == Draw::Vertices) object.RenderAllVertices();
+        });
     }
 
     std::vector<unsigned char> deformedPicture(SceneObjectReduced& object, const std::vector<double>& q,
@@ -122,6 +133,62 @@ TEST_F(GpuRenderer, DrawsTheSameDeformedEdgesAndVerticesAsTheCPU) {
         EXPECT_GT(shareOfDrawnPixels(onGPU, kBackground), 0.01);
         EXPECT_GE(shareOfMatchingPixels(onCPU, onGPU, 2), 0.995);
     }
+}
+
+TEST_F(GpuRenderer, ModulatesMaterialTexturesAsTheFixedPipelineDoes) {
+    // An 8 x 8 checkerboard of two colours on every vertex's (longitude, z).
+    std::string checker = "P6\n8 8\n255\n";
+    for (int i = 0; i < 64; ++i) checker += ((i / 8 + i % 8) % 2) ? std::string("\xff\xc0\x40") : std::string("\x40\x80\xff");
+    dir.write("checker.ppm", checker);
+    dir.write("skin.mtl", "newmtl skin\nKd 1 1 1\nmap_Kd checker.ppm\n");
+    std::string obj = "mtllib skin.mtl\nusemtl skin\n";
+    for (int v = 0; v < mesh->numVertices(); ++v) {
+        const Vec3d& p = mesh->vertex(v);
+        const double length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        obj += "v " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+        obj += "vn " + std::to_string(p.x / length) + " " + std::to_string(p.y / length) + " " + std::to_string(p.z / length) + "\n";
+        obj += "vt " + std::to_string(std::atan2(p.y, p.x) / 3.14159265) + " " + std::to_string(p.z) + "\n";
+    }
+    for (const Face& face : mesh->group(0).faces) {
+        obj += "f";
+        for (const FaceVertex& c : face) obj += " " + std::to_string(c.positionIndex + 1) + "/" + std::to_string(c.positionIndex + 1) + "/" + std::to_string(c.positionIndex + 1);
+        obj += "\n";
+    }
+    const std::string path = dir.write("textured.obj", obj);
+    const int r = 4;
+    const std::vector<double> U = smoothModes(*mesh, r, 0.6);
+    const ModalMatrix modes(mesh->numVertices(), r, U.data());
+    const std::vector<double> q = randomQ(r, 11);
+    std::unique_ptr<SceneObjectReducedCPU> onCPU;
+    std::unique_ptr<RenderModel> model;
+    std::unique_ptr<glmGPURender_uUq_pbuffer> onGPU;
+    const std::string out = captureStdout([&] {
+        onCPU = std::make_unique<SceneObjectReducedCPU>(path, modes);
+        onCPU->SetUpTextures(1);
+        model = glmReadOBJ(path);
+        glmSetUpTextures(*model, 1);
+        onGPU = std::make_unique<glmGPURender_uUq_pbuffer>(*model, mesh->numVertices(), r, U.data(), 22);
+    });
+    EXPECT_NE(out.find("Initializing material 1: skin\n  Loading texture from "), std::string::npos);
+    EXPECT_NE(out.find("  Texture bitmap size is 8 x 8\n  Generating mipmaps...\nTexture loaded.\n"), std::string::npos);
+    onCPU->AssignQ(q.data());
+    onCPU->ComputeDisplacements();
+    onGPU->AssignQ(q.data());
+    onGPU->ComputeDisplacements();
+    const auto lit = [&](const std::function<void()>& render) {
+        return picture([&] {
+            lighting->apply();
+            onGPU->UseLighting(*lighting);
+            render();
+            glDisable(GL_LIGHTING);
+            glDisable(GL_TEXTURE_2D);
+        });
+    };
+    const std::vector<unsigned char> cpuPicture = lit([&] { onCPU->Render(); });
+    const std::vector<unsigned char> gpuPicture = lit([&] { onGPU->Render(); });
+    keepPictures("textured", cpuPicture, gpuPicture);
+    EXPECT_GT(shareOfDrawnPixels(gpuPicture, kBackground), 0.3);
+    EXPECT_GE(shareOfMatchingPixels(cpuPicture, gpuPicture, 2), 0.995);
 }
 
 TEST_F(GpuRenderer, SizesItsTexturesFromVerticesAndModes) {

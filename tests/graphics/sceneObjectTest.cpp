@@ -2,6 +2,7 @@
 // the CPU, and the vertex names of selection.
 
 #include "glTestSupport.h"
+#include "graphics/boundingBoxDrawing.h"
 #include "graphics/sceneObjectReducedCPU.h"
 #include "graphics/sceneObjectRigid.h"
 #include "graphics/shadowMatrix.h"
@@ -94,6 +95,32 @@ TEST_F(SceneObjects, AReducedObjectWithTheWrongModalMatrixStops) {
         testing::ExitedWithCode(1),
         "Error \\(SceneObjectReducedCPU\\): modal matrix size \\(5\\) doesn't match the number of obj file "
         "vertices \\(4\\).");
+}
+
+TEST_F(SceneObjects, ABoundingBoxIsDrawnAsItsTwelveEdges) {
+    const BoundingBox box({-1, -2, -3}, {1, 2, 3});
+    GLfloat feedback[256];
+    glFeedbackBuffer(256, GL_3D, feedback);
+    glRenderMode(GL_FEEDBACK);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-4, 4, -4, 4, -4, 4);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawBoundingBox(box);
+    const int values = glRenderMode(GL_RENDER);
+    // Each line: a token and two window-space points; every edge is as long
+    // as one side of the box.
+    ASSERT_EQ(values, 12 * 7);
+    double total = 0.0;
+    for (int line = 0; line < 12; ++line) {
+        const GLfloat* p = &feedback[7 * line + 1];
+        total += std::abs(p[0] - p[3]) + std::abs(p[1] - p[4]) + std::abs(p[2] - p[5]);
+    }
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Window x and y span viewport/8 per unit; depth spans 1/8 per unit.
+    EXPECT_NEAR(total, 4 * (2 * viewport[2] / 8.0 + 4 * viewport[3] / 8.0 + 6 / 8.0), 1e-3);
 }
 
 TEST_F(SceneObjects, SelectionNamesVerticesFromOne) {
