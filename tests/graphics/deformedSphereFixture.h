@@ -29,7 +29,35 @@ inline std::string objTextWithNormals(const PolygonMesh& mesh) {
     for (int g = 0; g < mesh.numGroups(); ++g)
         for (const Face& face : mesh.group(g).faces) {
             text += "f";
-            for (const FaceVertex& c : face) text += " " + std::to_string(c.positionIndex + 1) + "//" + std::to_string(c.positionIndex + 1);
+            for (const FaceVertex& c : face) {
+                const std::string i = std::to_string(c.positionIndex + 1);
+                text += " " + i + "//" + i;
+            }
+            text += "\n";
+        }
+    return text;
+}
+
+// The same with a texture coordinate per vertex, (longitude / pi, z), and
+// every face in the named material of the named library: "v/t/n" faces.
+inline std::string objTextWithTextureCoordinates(const PolygonMesh& mesh, const std::string& library,
+                                                 const std::string& material) {
+    std::string text = "mtllib " + library + "\nusemtl " + material + "\n";
+    char line[160];
+    for (int v = 0; v < mesh.numVertices(); ++v) {
+        const Vec3d& p = mesh.vertex(v);
+        const double length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\nvn %.9g %.9g %.9g\nvt %.9g %.9g\n", p.x, p.y, p.z,
+                      p.x / length, p.y / length, p.z / length, std::atan2(p.y, p.x) / M_PI, p.z);
+        text += line;
+    }
+    for (int g = 0; g < mesh.numGroups(); ++g)
+        for (const Face& face : mesh.group(g).faces) {
+            text += "f";
+            for (const FaceVertex& c : face) {
+                const std::string i = std::to_string(c.positionIndex + 1);
+                text += " " + i + "/" + i + "/" + i;
+            }
             text += "\n";
         }
     return text;

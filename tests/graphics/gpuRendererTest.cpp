@@ -138,23 +138,11 @@ TEST_F(GpuRenderer, DrawsTheSameDeformedEdgesAndVerticesAsTheCPU) {
 TEST_F(GpuRenderer, ModulatesMaterialTexturesAsTheFixedPipelineDoes) {
     // An 8 x 8 checkerboard of two colours on every vertex's (longitude, z).
     std::string checker = "P6\n8 8\n255\n";
-    for (int i = 0; i < 64; ++i) checker += ((i / 8 + i % 8) % 2) ? std::string("\xff\xc0\x40") : std::string("\x40\x80\xff");
+    for (int i = 0; i < 64; ++i)
+        checker += ((i / 8 + i % 8) % 2) ? std::string("\xff\xc0\x40") : std::string("\x40\x80\xff");
     dir.write("checker.ppm", checker);
     dir.write("skin.mtl", "newmtl skin\nKd 1 1 1\nmap_Kd checker.ppm\n");
-    std::string obj = "mtllib skin.mtl\nusemtl skin\n";
-    for (int v = 0; v < mesh->numVertices(); ++v) {
-        const Vec3d& p = mesh->vertex(v);
-        const double length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-        obj += "v " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
-        obj += "vn " + std::to_string(p.x / length) + " " + std::to_string(p.y / length) + " " + std::to_string(p.z / length) + "\n";
-        obj += "vt " + std::to_string(std::atan2(p.y, p.x) / 3.14159265) + " " + std::to_string(p.z) + "\n";
-    }
-    for (const Face& face : mesh->group(0).faces) {
-        obj += "f";
-        for (const FaceVertex& c : face) obj += " " + std::to_string(c.positionIndex + 1) + "/" + std::to_string(c.positionIndex + 1) + "/" + std::to_string(c.positionIndex + 1);
-        obj += "\n";
-    }
-    const std::string path = dir.write("textured.obj", obj);
+    const std::string path = dir.write("textured.obj", objTextWithTextureCoordinates(*mesh, "skin.mtl", "skin"));
     const int r = 4;
     const std::vector<double> U = smoothModes(*mesh, r, 0.6);
     const ModalMatrix modes(mesh->numVertices(), r, U.data());
