@@ -11,6 +11,22 @@
 #include <string>
 #include <vector>
 
+// "f" lines whose every corner names vertex i's position, and its normal (and
+// texture coordinate) i too: "i//i" with separator "//", "i/i/i" with "/".
+inline std::string faceLines(const PolygonMesh& mesh, const std::string& separator) {
+    std::string text;
+    for (int g = 0; g < mesh.numGroups(); ++g)
+        for (const Face& face : mesh.group(g).faces) {
+            text += "f";
+            for (const FaceVertex& c : face) {
+                const std::string i = std::to_string(c.positionIndex + 1);
+                text += " " + i + separator + (separator == "/" ? i + "/" : "") + i;
+            }
+            text += "\n";
+        }
+    return text;
+}
+
 // Vertices, one normal per vertex (the radial direction) and "v//n" faces.
 inline std::string objTextWithNormals(const PolygonMesh& mesh) {
     std::string text;
@@ -26,16 +42,7 @@ inline std::string objTextWithNormals(const PolygonMesh& mesh) {
         std::snprintf(line, sizeof line, "vn %.9g %.9g %.9g\n", p.x / length, p.y / length, p.z / length);
         text += line;
     }
-    for (int g = 0; g < mesh.numGroups(); ++g)
-        for (const Face& face : mesh.group(g).faces) {
-            text += "f";
-            for (const FaceVertex& c : face) {
-                const std::string i = std::to_string(c.positionIndex + 1);
-                text += " " + i + "//" + i;
-            }
-            text += "\n";
-        }
-    return text;
+    return text + faceLines(mesh, "//");
 }
 
 // The same with a texture coordinate per vertex, (longitude / pi, z), and
@@ -51,16 +58,7 @@ inline std::string objTextWithTextureCoordinates(const PolygonMesh& mesh, const 
                       p.x / length, p.y / length, p.z / length, std::atan2(p.y, p.x) / M_PI, p.z);
         text += line;
     }
-    for (int g = 0; g < mesh.numGroups(); ++g)
-        for (const Face& face : mesh.group(g).faces) {
-            text += "f";
-            for (const FaceVertex& c : face) {
-                const std::string i = std::to_string(c.positionIndex + 1);
-                text += " " + i + "/" + i + "/" + i;
-            }
-            text += "\n";
-        }
-    return text;
+    return text + faceLines(mesh, "/");
 }
 
 // 3N x r, column-major: mode j moves every vertex along a fixed direction by
