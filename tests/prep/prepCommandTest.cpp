@@ -3,28 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "support/runProgram.h"
 #include "support/tempDir.h"
 
 namespace {
 
-struct ProgramRun {
-    int status;
-    std::string output;
-};
-
 ProgramRun prep(const std::string& arguments) {
-    std::string command = std::string(HAPTICSIM_BINARY_DIR "/hapticsim-prep ") + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ProgramRun run{-1, {}};
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runProgram(std::string(HAPTICSIM_BINARY_DIR "/hapticsim-prep ") + arguments);
 }
 
 // A closed cube, corners wound outward.
