@@ -10,9 +10,11 @@
 #include "prep/scenePreparation.h"
 
 namespace {
-// Bounds that keep the computations inside memory and int ranges.
-constexpr int kMaxModes = 100;
-constexpr int kMaxPoints = 5'000'000;
+// Bounds that keep the computations inside memory and int ranges: the
+// polynomial's accumulators grow as r^4 (two of 200 MB at r = 60), the
+// point-shell matrices as points x r.
+constexpr int kMaxModes = 60;
+constexpr int kMaxPoints = 1'000'000;
 constexpr int kMaxElements = 200;
 constexpr int kMaxFieldResolution = 1024;
 
