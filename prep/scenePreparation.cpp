@@ -13,6 +13,7 @@
 #include "prep/configFiles.h"
 #include "prep/demoTrajectory.h"
 #include "prep/modalAnalysis.h"
+#include "prep/modalDerivatives.h"
 #include "prep/nestedPointTree.h"
 #include "prep/objWriter.h"
 #include "prep/pointShell.h"
@@ -104,11 +105,15 @@ std::string solveModes(Work& w, PrepSummary& s) {
     Eigen::VectorXd mass = assembleLumpedMass(w.mesh, w.geometry, w.o.material);
     ProgressBar bar("Modes");
     bar.update(0, 1);
-    std::string error = computeModes(K, mass, w.fixed, w.o.modes, w.modes);
-    bar.update(1, 1);
+    std::string error = computeModes(K, mass, w.fixed, w.o.modes - w.o.derivatives, w.modes);
+    bar.update(1, 2);
+    if (error.empty() && w.o.derivatives > 0)
+        error = appendModalDerivatives(w.mesh, w.geometry, w.o.material, K, mass, w.fixed, w.o.derivatives, w.modes);
+    bar.update(2, 2);
     bar.finish();
     if (!error.empty()) return error;
     Eigen::VectorXd f = w.modes.frequencies();
+    s.numModes = static_cast<int>(w.modes.U.cols());
     s.frequencies.assign(f.data(), f.data() + f.size());
     w.surface = extractSurface(w.mesh);
     w.surfaceU = surfaceModes(w.surface, w.modes.U);
@@ -177,10 +182,11 @@ std::string writeConfiguration(Work& w, const PrepSummary& s) {
     settings.baseFrequency = s.frequencies[0];
     settings.maxNumProcessedNodes = std::min(kMaxProcessedNodes, s.numTreeNodes);
     settings.withSound = w.o.sound;
-    std::string e = writeConfigurationFiles(w.dir, settings, w.o.modes);
+    std::string e = writeConfigurationFiles(w.dir, settings, w.o.modes - w.o.derivatives);
     if (e.empty() && w.o.sound) {
         Eigen::Map<const Eigen::VectorXd> f(s.frequencies.data(), static_cast<Eigen::Index>(s.frequencies.size()));
-        e = writeSoundFiles(w.dir, w.surfaceU, f, w.shell, w.surface);
+        // Only the linear modes vibrate at a frequency of their own.
+        e = writeSoundFiles(w.dir, w.surfaceU.leftCols(f.size()), f, w.shell, w.surface);
     }
     if (!e.empty()) return e;
     DemoTrajectory t = makeDemoTrajectory(w.layout, 0.4 * w.layout.toolRadius, -0.15 * (w.hi.x - w.lo.x));
@@ -246,7 +252,7 @@ void printSummary(const PrepSummary& s, const std::string& out) {
     std::printf("Volume mesh: %d vertices (%d fixed), %d tetrahedra\n", s.numVertices, s.numFixed, s.numTets);
     std::printf("Surface: %d vertices, %d triangles\n", s.numSurfaceVertices, s.numSurfaceTriangles);
     std::printf("Point shell: %d points; BD-Tree: %d levels, %d nodes\n", s.numPoints, s.numTreeLevels, s.numTreeNodes);
-    std::printf("Modes: %zu; distance field: %d^3\n", s.frequencies.size(), s.fieldResolution);
+    std::printf("Modes: %d (%zu linear); distance field: %d^3\n", s.numModes, s.frequencies.size(), s.fieldResolution);
     double total = 0.0;
     for (const auto& [name, seconds] : s.stepSeconds) {
         std::printf("  %-38s %8.2f s\n", name.c_str(), seconds);

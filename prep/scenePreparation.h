@@ -22,6 +22,7 @@ struct PrepOptions {
     int elements = 0;  // cells across the bar thickness, per blob side, across an OBJ extent; 0: default
     ElasticMaterial material;
     int modes = 20;
+    int derivatives = 0;  // how many of the modes are modal derivatives
     int points = 20000;
     int fieldResolution = 128;
     int fixAxis = -1;          // 0, 1, 2; -1: the shape's default
@@ -35,8 +36,8 @@ struct PrepOptions {
 
 struct PrepSummary {
     int numVertices = 0, numTets = 0, numFixed = 0, numSurfaceVertices = 0, numSurfaceTriangles = 0;
-    int numPoints = 0, numTreeLevels = 0, numTreeNodes = 0, fieldResolution = 0;
-    std::vector<double> frequencies;
+    int numPoints = 0, numTreeLevels = 0, numTreeNodes = 0, fieldResolution = 0, numModes = 0;
+    std::vector<double> frequencies;  // of the linear modes
     std::vector<std::pair<std::string, double>> stepSeconds;
     long long bytesWritten = 0;
 };

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "prep/modalAnalysis.h"
+#include "prep/modalDerivatives.h"
 #include "prep/reducedPolynomial.h"
 #include "prep/shapeMeshing.h"
 #include "reduced/cubicPolynomialForces.h"
@@ -23,7 +24,8 @@ struct AnchoredBar {
     Modes modes;
 };
 
-AnchoredBar solveBar(const PrepOptions& o, int r) {
+// r linear modes, then `derivatives` modal derivatives.
+AnchoredBar solveBar(const PrepOptions& o, int r, int derivatives = 0) {
     AnchoredBar bar;
     EXPECT_EQ(makeVolumeMesh(o, "", bar.mesh), "");
     bar.geometry = computeElementGeometry(bar.mesh);
@@ -31,9 +33,11 @@ AnchoredBar solveBar(const PrepOptions& o, int r) {
     int numFixed = 0;
     std::vector<bool> fixed = fixedVertices(o, bar.mesh, numFixed);
     EXPECT_GT(numFixed, 0);
-    EXPECT_EQ(computeModes(assembleStiffness(bar.mesh, bar.geometry, o.material),
-                           assembleLumpedMass(bar.mesh, bar.geometry, o.material), fixed, r, bar.modes),
-              "");
+    Eigen::SparseMatrix<double> K = assembleStiffness(bar.mesh, bar.geometry, o.material);
+    Eigen::VectorXd mass = assembleLumpedMass(bar.mesh, bar.geometry, o.material);
+    EXPECT_EQ(computeModes(K, mass, fixed, r, bar.modes), "");
+    if (derivatives > 0)
+        EXPECT_EQ(appendModalDerivatives(bar.mesh, bar.geometry, o.material, K, mass, fixed, derivatives, bar.modes), "");
     return bar;
 }
 
@@ -59,15 +63,31 @@ TEST(ModalAnalysis, SlenderCantileverMatchesEulerBernoulliBendingFrequencies) {
     }
 }
 
-TEST(ModalAnalysis, ModesAreMassNormalisedAndVanishAtTheAnchor) {
+TEST(ModalAnalysis, ModesAndDerivativesAreMassOrthonormalAndVanishAtTheAnchor) {
     PrepOptions o;
     o.elements = 2;
-    AnchoredBar bar = solveBar(o, 6);
-    Eigen::VectorXd mass = assembleLumpedMass(bar.mesh, bar.geometry, o.material);
-    Eigen::MatrixXd gram = bar.modes.U.transpose() * mass.asDiagonal() * bar.modes.U;
-    EXPECT_LT((gram - Eigen::MatrixXd::Identity(6, 6)).norm(), 1e-8);
-    for (int v = 0; v < bar.mesh.numVertices(); ++v)
-        if (bar.mesh.vertices[v].x == 0.0) EXPECT_EQ(bar.modes.U.middleRows<3>(3 * v).norm(), 0.0);
+    for (int derivatives : {0, 3}) {
+        AnchoredBar bar = solveBar(o, 6, derivatives);
+        const int r = 6 + derivatives;
+        ASSERT_EQ(bar.modes.U.cols(), r);
+        Eigen::VectorXd mass = assembleLumpedMass(bar.mesh, bar.geometry, o.material);
+        Eigen::MatrixXd gram = bar.modes.U.transpose() * mass.asDiagonal() * bar.modes.U;
+        EXPECT_LT((gram - Eigen::MatrixXd::Identity(r, r)).norm(), 1e-8) << derivatives << " derivatives";
+        for (int v = 0; v < bar.mesh.numVertices(); ++v)
+            if (bar.mesh.vertices[v].x == 0.0) EXPECT_EQ(bar.modes.U.middleRows<3>(3 * v).norm(), 0.0);
+    }
+}
+
+TEST(ModalAnalysis, DerivativeOfTheFirstBendingModeStretchesTheBar) {
+    // Bending a cantilever pulls its free end toward the anchor: the
+    // derivative of a bending mode with itself is mostly axial.
+    PrepOptions o;
+    o.elements = 2;
+    AnchoredBar bar = solveBar(o, 1, 1);
+    Eigen::VectorXd psi = bar.modes.U.col(1);
+    double axial = 0.0, total = psi.squaredNorm();
+    for (int v = 0; v < bar.mesh.numVertices(); ++v) axial += psi(3 * v) * psi(3 * v);
+    EXPECT_GT(axial, 0.5 * total);
 }
 
 TEST(ModalAnalysis, ShapesThatLeaveNothingFreeOrNothingFixedAreRefused) {
@@ -96,22 +116,26 @@ CubicPolynomialForces writtenPolynomial(const AnchoredBar& bar, double scale, co
 TEST(ReducedPolynomial, MatchesTheProjectedElementForcesAtRandomCoordinates) {
     PrepOptions o;
     o.elements = 2;
-    AnchoredBar bar = solveBar(o, 6);
-    TempDir dir;
-    const double scale = 1.0 / 9.0;
-    CubicPolynomialForces cubic = writtenPolynomial(bar, scale, dir);
-    std::mt19937 random(7);
-    std::normal_distribution<double> normal;
-    // Mass-normalised modes of a half-kilogram bar: the largest q moves the
-    // tip by several centimetres, deep in the nonlinear range.
-    for (double magnitude : {0.01, 0.1, 0.5}) {
-        Eigen::VectorXd q(6);
-        for (int j = 0; j < 6; ++j) q(j) = magnitude * normal(random);
-        Eigen::VectorXd direct =
-            scale * bar.modes.U.transpose() * internalForce(bar.mesh, bar.geometry, bar.material, bar.modes.U * q);
-        Eigen::VectorXd fromFile(6);
-        cubic.evaluate(q.data(), fromFile.data());
-        EXPECT_LT((fromFile - direct).norm(), 1e-8 * direct.norm()) << "|q| ~ " << magnitude;
+    for (int derivatives : {0, 3}) {
+        AnchoredBar bar = solveBar(o, 6, derivatives);
+        const int r = 6 + derivatives;
+        TempDir dir;
+        const double scale = 1.0 / 9.0;
+        CubicPolynomialForces cubic = writtenPolynomial(bar, scale, dir);
+        std::mt19937 random(7);
+        std::normal_distribution<double> normal;
+        // Mass-normalised modes of a half-kilogram bar: the largest q moves
+        // the tip by several centimetres, deep in the nonlinear range.
+        for (double magnitude : {0.01, 0.1, 0.5}) {
+            Eigen::VectorXd q(r);
+            for (int j = 0; j < r; ++j) q(j) = magnitude * normal(random);
+            Eigen::VectorXd direct =
+                scale * bar.modes.U.transpose() * internalForce(bar.mesh, bar.geometry, bar.material, bar.modes.U * q);
+            Eigen::VectorXd fromFile(r);
+            cubic.evaluate(q.data(), fromFile.data());
+            EXPECT_LT((fromFile - direct).norm(), 1e-8 * direct.norm())
+                << "|q| ~ " << magnitude << ", " << derivatives << " derivatives";
+        }
     }
 }
 

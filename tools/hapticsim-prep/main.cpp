@@ -31,6 +31,7 @@ void printUsage(std::FILE* out) {
                  "                       or across an OBJ mesh's smallest extent (8)\n"
                  "  --young E --poisson NU --density RHO   material (1e6 0.4 1000)\n"
                  "  --modes R            number of modes (20)\n"
+                 "  --derivatives N      of which N are modal derivatives of the lowest modes (0)\n"
                  "  --points N           point-shell points (20000)\n"
                  "  --field-resolution N distance field cells per side, a power of two (128)\n"
                  "  --fix-axis x|y|z --fix-below V   fix the vertices whose coordinate is at most V\n"
@@ -79,6 +80,7 @@ bool parseOption(int argc, char** argv, int& a, PrepOptions& o) {
     if (name == "--density") return parseDouble(v, tiny, o.material.density);
     if (name == "--elements") return parseInt(v, 1, kMaxElements, o.elements);
     if (name == "--modes") return parseInt(v, 1, kMaxModes, o.modes);
+    if (name == "--derivatives") return parseInt(v, 0, kMaxModes - 1, o.derivatives);
     if (name == "--points") return parseInt(v, 1, kMaxPoints, o.points);
     if (name == "--field-resolution")
         return parseInt(v, 2, kMaxFieldResolution, o.fieldResolution) && isPowerOfTwo(o.fieldResolution);
@@ -131,6 +133,10 @@ int parseCommandLine(int argc, char** argv, PrepOptions& o) {
                          a < argc && option != argv[a] ? argv[a] : "");
             return 2;
         }
+    }
+    if (o.derivatives >= o.modes) {
+        std::fprintf(stderr, "Error: --derivatives must be smaller than --modes.\n");
+        return 2;
     }
     if (o.out.empty()) {
         std::fprintf(stderr, "Error: --out DIR is required.\n");
