@@ -31,18 +31,27 @@ private:
     bool ok_ = false;
 };
 
-// Keeps the rows and columns of the free degrees of freedom.
-Eigen::SparseMatrix<double> restrict(const Eigen::SparseMatrix<double>& A, const std::vector<int>& freeIndex, int n) {
+}  // namespace
+
+std::vector<int> freeDofIndex(const std::vector<bool>& fixed, int numDofs, int& numFree) {
+    std::vector<int> freeIndex(numDofs, -1);
+    numFree = 0;
+    for (int d = 0; d < numDofs; ++d)
+        if (!fixed[d / 3]) freeIndex[d] = numFree++;
+    return freeIndex;
+}
+
+Eigen::SparseMatrix<double> restrictToFree(const Eigen::SparseMatrix<double>& A, const std::vector<int>& freeIndex,
+                                           int numFree) {
     std::vector<Eigen::Triplet<double>> entries;
     for (int col = 0; col < A.outerSize(); ++col)
         for (Eigen::SparseMatrix<double>::InnerIterator it(A, col); it; ++it)
             if (freeIndex[it.row()] >= 0 && freeIndex[it.col()] >= 0)
                 entries.emplace_back(freeIndex[it.row()], freeIndex[it.col()], it.value());
-    Eigen::SparseMatrix<double> R(n, n);
+    Eigen::SparseMatrix<double> R(numFree, numFree);
     R.setFromTriplets(entries.begin(), entries.end());
     return R;
 }
-}  // namespace
 
 Eigen::VectorXd Modes::frequencies() const {
     return eigenvalues.array().max(0.0).sqrt() / (2 * M_PI);
@@ -51,15 +60,13 @@ Eigen::VectorXd Modes::frequencies() const {
 std::string computeModes(const Eigen::SparseMatrix<double>& K, const Eigen::VectorXd& lumpedMass,
                          const std::vector<bool>& fixed, int r, Modes& modes) {
     const int numDofs = static_cast<int>(K.rows());
-    std::vector<int> freeIndex(numDofs, -1);
     int numFree = 0;
-    for (int d = 0; d < numDofs; ++d)
-        if (!fixed[d / 3]) freeIndex[d] = numFree++;
+    const std::vector<int> freeIndex = freeDofIndex(fixed, numDofs, numFree);
     if (numFree == 0) return "the shape leaves no free vertex";
     if (numFree < r + 2) return "the shape has too few free degrees of freedom for " + std::to_string(r) + " modes";
     if (numFree == numDofs) return "no vertex is fixed, so the object is not anchored";
 
-    Eigen::SparseMatrix<double> Kf = restrict(K, freeIndex, numFree);
+    Eigen::SparseMatrix<double> Kf = restrictToFree(K, freeIndex, numFree);
     Eigen::SparseMatrix<double> Mf(numFree, numFree);
     std::vector<Eigen::Triplet<double>> diagonal;
     for (int d = 0; d < numDofs; ++d)

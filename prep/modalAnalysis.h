@@ -14,6 +14,13 @@ struct Modes {
     Eigen::VectorXd frequencies() const;  // Hz
 };
 
+// Index of each degree of freedom among the free ones, -1 at fixed vertices
+// (fixed: one flag per vertex); numFree receives their count.
+std::vector<int> freeDofIndex(const std::vector<bool>& fixed, int numDofs, int& numFree);
+// The rows and columns of A at the free degrees of freedom.
+Eigen::SparseMatrix<double> restrictToFree(const Eigen::SparseMatrix<double>& A, const std::vector<int>& freeIndex,
+                                           int numFree);
+
 // fixed: one flag per vertex. Returns an empty string or the reason of a
 // failure (no free vertex, too few degrees of freedom, no convergence).
 std::string computeModes(const Eigen::SparseMatrix<double>& K, const Eigen::VectorXd& lumpedMass,

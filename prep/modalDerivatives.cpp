@@ -24,18 +24,9 @@ std::string appendModalDerivatives(const TetMesh& mesh, const ElementGeometry& g
                                    const Eigen::VectorXd& lumpedMass, const std::vector<bool>& fixed, int count,
                                    Modes& modes) {
     const int numDofs = static_cast<int>(K.rows());
-    std::vector<int> freeIndex(numDofs, -1);
-    std::vector<Eigen::Triplet<double>> entries;
     int numFree = 0;
-    for (int d = 0; d < numDofs; ++d)
-        if (!fixed[d / 3]) freeIndex[d] = numFree++;
-    for (int col = 0; col < K.outerSize(); ++col)
-        for (Eigen::SparseMatrix<double>::InnerIterator it(K, col); it; ++it)
-            if (freeIndex[it.row()] >= 0 && freeIndex[it.col()] >= 0)
-                entries.emplace_back(freeIndex[it.row()], freeIndex[it.col()], it.value());
-    Eigen::SparseMatrix<double> Kf(numFree, numFree);
-    Kf.setFromTriplets(entries.begin(), entries.end());
-    Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> factor(Kf);
+    const std::vector<int> freeIndex = freeDofIndex(fixed, numDofs, numFree);
+    Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> factor(restrictToFree(K, freeIndex, numFree));
     if (factor.info() != Eigen::Success) return "the stiffness matrix of the anchored object is singular";
 
     const int numLinear = static_cast<int>(modes.U.cols());

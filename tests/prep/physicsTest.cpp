@@ -36,8 +36,9 @@ AnchoredBar solveBar(const PrepOptions& o, int r, int derivatives = 0) {
     Eigen::SparseMatrix<double> K = assembleStiffness(bar.mesh, bar.geometry, o.material);
     Eigen::VectorXd mass = assembleLumpedMass(bar.mesh, bar.geometry, o.material);
     EXPECT_EQ(computeModes(K, mass, fixed, r, bar.modes), "");
-    if (derivatives > 0)
+    if (derivatives > 0) {
         EXPECT_EQ(appendModalDerivatives(bar.mesh, bar.geometry, o.material, K, mass, fixed, derivatives, bar.modes), "");
+    }
     return bar;
 }
 
@@ -74,7 +75,9 @@ TEST(ModalAnalysis, ModesAndDerivativesAreMassOrthonormalAndVanishAtTheAnchor) {
         Eigen::MatrixXd gram = bar.modes.U.transpose() * mass.asDiagonal() * bar.modes.U;
         EXPECT_LT((gram - Eigen::MatrixXd::Identity(r, r)).norm(), 1e-8) << derivatives << " derivatives";
         for (int v = 0; v < bar.mesh.numVertices(); ++v)
-            if (bar.mesh.vertices[v].x == 0.0) EXPECT_EQ(bar.modes.U.middleRows<3>(3 * v).norm(), 0.0);
+            if (bar.mesh.vertices[v].x == 0.0) {
+                EXPECT_EQ(bar.modes.U.middleRows<3>(3 * v).norm(), 0.0);
+            }
     }
 }
 
