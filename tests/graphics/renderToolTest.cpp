@@ -28,8 +28,8 @@ protected:
     }
     std::vector<unsigned char> render(const std::string& options, const char* name) {
         const std::string out = dir.file(name);
-        const ProgramRun run = runProgram("hapticsim-render", options + " --size 96x64 " + obj + " " + out);
-        EXPECT_EQ(run.status, 0) << run.out;
+        const ProgramRun run = runProgram(std::string(HAPTICSIM_BINARY_DIR "/hapticsim-render ") + options + " --size 96x64 " + obj + " " + out);
+        EXPECT_EQ(run.status, 0) << run.output;
         int width = 0, height = 0;
         std::vector<unsigned char> rgb = readPPM(out, width, height);
         EXPECT_EQ(width, 96);
@@ -69,9 +69,9 @@ TEST_F(RenderTool, RefusesBadInputWithAMessage) {
         {obj, "Usage:"},
     };
     for (const Case& c : cases) {
-        const ProgramRun run = runProgram("hapticsim-render", c.arguments);
+        const ProgramRun run = runProgram(std::string(HAPTICSIM_BINARY_DIR "/hapticsim-render ") + c.arguments);
         EXPECT_EQ(run.status, 1) << c.arguments;
-        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
 }
 }  // namespace
