@@ -12,6 +12,7 @@ void ContactResult::reset() {
     nodesExpanded = 0;
     pointsEvaluated = 0;
     childNodesEvaluated = 0;
+    pointLookups = 0;
 }
 
 float applyContactStiffness(ContactResult& result, float environmentStiffness) {

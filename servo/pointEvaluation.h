@@ -53,6 +53,7 @@ public:
         point_ = p;
         haveNormal_ = false;
         const float d = distance<kRule>(p, y);
+        result_.pointLookups += 1;
         result_.minDistance = std::min(result_.minDistance, d);
         return d;
     }

@@ -6,6 +6,7 @@
 
 #include "geometry/bdTree.h"
 #include "geometry/bdTreeRadiusCoefficients.h"
+#include "servo/contactScene.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ void checkTreeMatchesOrExit(const BDTree& tree, const BDTreeRadiusCoefficients& 
 
 }  // namespace
 
-void TraversalBuffers::attach(const BDTree& bdTree, const BDTreeRadiusCoefficients& radius, int numModes,
-                              int numPoints) {
-    checkTreeMatchesOrExit(bdTree, radius, numModes, numPoints);
-    tree.build(bdTree);
+void TraversalBuffers::attach(const ContactScene& scene) {
+    checkTreeMatchesOrExit(*scene.tree, *scene.radiusCoefficients, scene.modes->numModes(), scene.numPoints);
+    tree.build(*scene.tree);
     const std::size_t numNodes = tree.nodes.size();
     nextCheckTick.assign(numNodes, 0);
     for (auto* list : {&spherePoints, &displaySpherePoints, &evaluatedPoints, &contactPoints, &displayEvaluatedPoints,

@@ -71,7 +71,7 @@ struct ContactFixture {
         });
         scene.tree = &tree;
         scene.radiusCoefficients = &radius;
-        traversal.attach(tree, radius, kModes, scene.numPoints);
+        traversal.attach(scene);
         traversal.setMaxNumProcessedNodes(budget, lowRatio);
         settings.useBDTree = 1;
     }

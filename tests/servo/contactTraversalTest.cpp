@@ -196,7 +196,9 @@ TEST(ContactTraversal, RadiusFileOfOtherModesIsRefused) {
         f.tree.load(f.dir.write("tree", treeFixtures::treeFileBytes(t)).c_str());
         f.radius.load(f.dir.write("radius", treeFixtures::radiusFileBytes(2, 3, std::vector<float>(6, 0.0f))).c_str());
     });
-    EXPECT_EXIT((stdoutToStderr(), f.traversal.attach(f.tree, f.radius, ContactFixture::kModes, 2)),
+    f.scene.tree = &f.tree;
+    f.scene.radiusCoefficients = &f.radius;
+    EXPECT_EXIT((stdoutToStderr(), f.traversal.attach(f.scene)),
                 testing::ExitedWithCode(1), "radius correction file holds 2 modes and 3 nodes");
 }
 
