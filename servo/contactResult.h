@@ -20,6 +20,7 @@ struct ContactResult {
     int nodesExpanded;        // N with all points
     int pointsEvaluated;      // N with all points
     int childNodesEvaluated;  // 0 with all points: the count the running mean and the frame take
+    int pointLookups;         // distances computed (a reused first child costs none)
 
     // Zero wrench, stiffness and counters; minDistance = FLT_MAX.
     void reset();

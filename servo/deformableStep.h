@@ -21,7 +21,8 @@ struct DeformableSettings {
 // the integrator to rest first. With deformations enabled: one Newmark step
 // (a failure prints "Error: implicit Newmark integrator (r=%d) returned a
 // non-zero exit status.\n" and exits with status 1), then q is copied from
-// the integrator under modalMutex and qFloat, qAbs follow. Disabled: q,
-// qFloat and qAbs are zeroed without the lock. Allocates nothing.
+// the integrator under modalMutex and qFloat, qAbs follow. Disabled: q is
+// zeroed under modalMutex, qFloat and qAbs without it. Allocates nothing.
+// qFloat and qAbs are the servo's own: other threads copy q instead.
 void stepDeformableModel(ReducedModelBuffers& buffers, ReducedNewmarkSolver& integrator,
                          const DeformableSettings& settings, float k, std::mutex& modalMutex);
