@@ -5,6 +5,7 @@ force and torque, points in contact, BD-Tree nodes evaluated and the
 rendered level, against time."""
 
 import argparse
+import os
 import struct
 import sys
 
@@ -65,9 +66,9 @@ def main():
     axes[3].legend(loc="upper right", fontsize="small")
     for ax in axes:
         ax.grid(True, alpha=0.3)
-    fig.suptitle(args.recording)
+    fig.suptitle(os.path.basename(args.recording))
     fig.tight_layout()
-    fig.savefig(args.png, dpi=90)
+    fig.savefig(args.png, dpi=60)
 
 
 if __name__ == "__main__":
