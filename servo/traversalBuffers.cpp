@@ -29,7 +29,7 @@ void checkTreeMatchesOrExit(const BDTree& tree, const BDTreeRadiusCoefficients& 
 
 void TraversalBuffers::attach(const ContactScene& scene) {
     checkTreeMatchesOrExit(*scene.tree, *scene.radiusCoefficients, scene.modes->numModes(), scene.numPoints);
-    tree.build(*scene.tree);
+    tree.build(scene);
     const std::size_t numNodes = tree.nodes.size();
     nextCheckTick.assign(numNodes, 0);
     for (auto* list : {&spherePoints, &displaySpherePoints, &evaluatedPoints, &contactPoints, &displayEvaluatedPoints,
