@@ -1,7 +1,9 @@
 // Contact of a 32768-point shell with r = 30 against a 256^3 field in
 // sustained deep contact: the BD-Tree traversal at budgets 1000, 5000 and
 // 20000 against evaluating every point. Counters per second: child nodes
-// evaluated, point distances computed ("lookups").
+// evaluated, point distances computed ("lookups"). Budget 1000 without
+// temporal coherence re-evaluates the same few hundred points every tick:
+// the figure with warm caches.
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +65,7 @@ BENCHMARK(Traversal)
     ->Args({5000, 1})
     ->Args({20000, 1})
     ->Args({20000, 0})
+    ->Args({1000, 0})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,3 +21,11 @@ inline void assembleThreeRows(const float* rows, int length, const float* q, flo
     out[2] = dotAligned(rows + 2 * length, q, length);
     out[3] = 0.0f;
 }
+
+// qf[j] += fx * rows[j] + fy * rows[length + j] + fz * rows[2 length + j]
+// for all j < length.
+inline void projectThreeRows(const float* rows, int length, float fx, float fy, float fz, float* qf) {
+    const float* ry = rows + length;
+    const float* rz = ry + length;
+    for (int j = 0; j < length; ++j) qf[j] += fx * rows[j] + fy * ry[j] + fz * rz[j];
+}

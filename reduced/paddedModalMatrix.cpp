@@ -30,10 +30,7 @@ void PaddedModalMatrix::assembleVertex(int v, const float* q, float* out) const 
 }
 
 void PaddedModalMatrix::projectVertexForce(int v, float fx, float fy, float fz, float* qf) const {
-    const float* rx = row(3 * v);
-    const float* ry = rx + rowLength_;
-    const float* rz = ry + rowLength_;
-    for (int j = 0; j < rowLength_; ++j) qf[j] += fx * rx[j] + fy * ry[j] + fz * rz[j];
+    projectThreeRows(row(3 * v), rowLength_, fx, fy, fz, qf);
 }
 
 void PaddedModalMatrix::multiply(const float* q, float* u, float beta) const {

@@ -137,8 +137,10 @@ private:
         const TraversalNode& node = walk_.tree.nodes[c];
         const float d =
             child.evaluatesPoint ? evaluator_.distance<BoxRule::kFacesInside>(child.placed) : parentDistance;
-        const float R = node.restRadius + walk_.radius.weightedSum(c, qAbs_);
-        if (R > d) {
+        // The deformation only grows a sphere, so one whose rest radius
+        // already reaches past d is kept without summing its bound.
+        const bool reaches = d < node.restRadius || node.restRadius + walk_.radius.weightedSum(c, qAbs_) > d;
+        if (reaches) {
             if (tail < t_.budget) {
                 walk_.queue[++tail] = c;
                 walk_.queueDistance[tail] = d;
@@ -147,7 +149,7 @@ private:
         } else {
             if (spheres_) {
                 t_.spherePoints[t_.sphereCount] = node.centerPoint;
-                t_.sphereRadii[t_.sphereCount++] = R;
+                t_.sphereRadii[t_.sphereCount++] = node.restRadius + walk_.radius.weightedSum(c, qAbs_);
             }
             walk_.nextCheckTick[c] = firstTickAfterClear(d, tick_.maxStepDisplacement, tick_.tickCount);
         }

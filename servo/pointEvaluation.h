@@ -44,6 +44,7 @@ public:
         alignas(16) float x[4];
         float y[3];
         int point;
+        const float* rows;  // its modal rows, for the reduced force
     };
 
     // Point p from its three modal rows and rest position (wherever they are
@@ -58,6 +59,7 @@ public:
         for (int i = 0; i < 3; ++i)
             out.y[i] = rotation_[i] * relative[0] + rotation_[3 + i] * relative[1] + rotation_[6 + i] * relative[2];
         out.point = p;
+        out.rows = rows;
     }
 
     // Starts fetching the field values the distance of a placed point will
@@ -98,7 +100,7 @@ public:
             result_.force[a] += f[a];
             result_.torque[a] += rf[a];
         }
-        scene_.modes->projectVertexForce(placed.point, -f[0], -f[1], -f[2], accumulator_);
+        projectThreeRows(placed.rows, rowLength_, -f[0], -f[1], -f[2], accumulator_);
         addStiffness(n, f, r, rn);
     }
 
