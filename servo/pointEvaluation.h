@@ -48,7 +48,7 @@ public:
     };
 
     // Point p from its three modal rows and rest position (wherever they are
-    // stored): x = rest + U_p q, y = R^T (x - p).
+    // stored): x = rest + U_p q, y = R^T (x - objectPosition).
     void place(int p, const float* rows, const float* rest, Placed& out) const {
         assembleThreeRows(rows, rowLength_, qFloat_, out.x);
         float relative[3];
