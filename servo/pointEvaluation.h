@@ -63,9 +63,11 @@ public:
     }
 
     // Starts fetching the field values the distance of a placed point will
-    // read.
+    // read, and for a point inside the box, near the object, its normal.
     void prefetch(const Placed& placed) const {
-        if (voxmap_ != nullptr || !insideBox<BoxRule::kFacesInside>(placed.y)) return;
+        if (!insideBox<BoxRule::kFacesInside>(placed.y)) return;
+        if (normals_ != nullptr) __builtin_prefetch(normals_ + 3 * placed.point);
+        if (voxmap_ != nullptr) return;
         float u[3];
         field_.normalize(placed.y, u);
         field_.index().prefetch(u);
