@@ -1,0 +1,197 @@
+#pragma once
+// One point of the point shell against the manipulated object: its deformed
+// position, its distance and, in contact, its share of the wrench, the
+// stiffness and the reduced forces. Both contact paths run it per point, so
+// it is inline and reads the switches once per tick, at construction.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "geometry/unitCoordinateBits.h"
+#include "reduced/alignedRows.h"
+#include "servo/contactResult.h"
+#include "servo/contactScene.h"
+#include "servo/contactSettings.h"
+#include "servo/pointNormal.h"
+#include "servo/reducedModelBuffers.h"
+
+// Which points count as inside the field's box: the all-points path wants
+// them strictly inside (a point on a face reads the smallest boundary
+// value), the traversal counts the faces as inside and adds the distance to
+// the box outside it.
+enum class BoxRule { kStrictlyInside, kFacesInside };
+
+class PointEvaluator {
+public:
+    PointEvaluator(const ContactScene& scene, const ContactSettings& settings, const float objectRotation[9],
+                   const float objectPosition[3], ReducedModelBuffers& reduced, ContactResult& result)
+        : scene_(scene),
+          field_(*scene.field),
+          voxmap_(settings.useVoxmap.load(std::memory_order_relaxed) ? scene.voxmap : nullptr),
+          normals_(settings.useNormals.load(std::memory_order_relaxed) ? scene.normals : nullptr),
+          correction_(settings.normalCorrection.load(std::memory_order_relaxed) ? scene.normalCorrection : nullptr),
+          qFloat_(reduced.qFloat.get()),
+          rowLength_(scene.modes->rowLength()),
+          accumulator_(reduced.forceAccumulator.get()),
+          result_(result) {
+        std::copy(objectRotation, objectRotation + 9, rotation_);
+        std::copy(objectPosition, objectPosition + 3, position_);
+    }
+
+    // A point placed for this tick: deformed position in the scene and in
+    // the object's frame.
+    struct Placed {
+        alignas(16) float x[4];
+        float y[3];
+        int point;
+        const float* rows;  // its modal rows, for the reduced force
+    };
+
+    // Point p from its three modal rows and rest position (wherever they are
+    // stored): x = rest + U_p q, y = R^T (x - objectPosition).
+    void place(int p, const float* rows, const float* rest, Placed& out) const {
+        assembleThreeRows(rows, rowLength_, qFloat_, out.x);
+        float relative[3];
+        for (int a = 0; a < 3; ++a) {
+            out.x[a] += rest[a];
+            relative[a] = out.x[a] - position_[a];
+        }
+        for (int i = 0; i < 3; ++i)
+            out.y[i] = rotation_[i] * relative[0] + rotation_[3 + i] * relative[1] + rotation_[6 + i] * relative[2];
+        out.point = p;
+        out.rows = rows;
+    }
+
+    // Starts fetching the field values the distance of a placed point will
+    // read, and for a point inside the box, near the object, its normal.
+    void prefetch(const Placed& placed) const {
+        if (!insideBox<BoxRule::kFacesInside>(placed.y)) return;
+        if (normals_ != nullptr) __builtin_prefetch(normals_ + 3 * placed.point);
+        if (voxmap_ != nullptr) return;
+        float u[3];
+        field_.normalize(placed.y, u);
+        field_.index().prefetch(u);
+    }
+
+    template <BoxRule kRule>
+    float distance(const Placed& placed) {
+        normalPoint_ = -1;
+        const float d = fieldDistance<kRule>(placed.point, placed.y);
+        result_.pointLookups += 1;
+        result_.minDistance = std::min(result_.minDistance, d);
+        return d;
+    }
+
+    // Point p, its rows and rest position read from the scene.
+    template <BoxRule kRule>
+    float evaluate(int p, Placed& placed) {
+        place(p, scene_.modes->row(3 * p), scene_.restPositions + 3 * p, placed);
+        return distance<kRule>(placed);
+    }
+
+    // The contact of a placed point at distance d < 0.
+    void addContact(const Placed& placed, float d) {
+        const float* n = normal(placed.point);
+        const float f[3] = {d * n[0], d * n[1], d * n[2]};
+        const float r[3] = {placed.x[0] - position_[0], placed.x[1] - position_[1], placed.x[2] - position_[2]};
+        result_.pointsInContact += 1;
+        float rf[3], rn[3];
+        cross(r, f, rf);
+        cross(r, n, rn);
+        for (int a = 0; a < 3; ++a) {
+            result_.force[a] += f[a];
+            result_.torque[a] += rf[a];
+        }
+        projectThreeRows(placed.rows, rowLength_, -f[0], -f[1], -f[2], accumulator_);
+        addStiffness(n, f, r, rn);
+    }
+
+private:
+    template <BoxRule kRule>
+    bool insideBox(const float y[3]) const {
+        const float* lo = field_.boxMin();
+        const float* hi = field_.boxMax();
+        bool inside = true;
+        for (int a = 0; a < 3; ++a) {
+            if constexpr (kRule == BoxRule::kStrictlyInside)
+                inside = inside && y[a] > lo[a] && y[a] < hi[a];
+            else
+                inside = inside && y[a] >= lo[a] && y[a] <= hi[a];
+        }
+        return inside;
+    }
+
+    template <BoxRule kRule>
+    float fieldDistance(int p, const float y[3]) {
+        if (!insideBox<kRule>(y))
+            return kRule == BoxRule::kStrictlyInside ? field_.minBoundaryValue() : field_.distance(y);
+        float u[3];
+        field_.normalize(y, u);
+        return voxmap_ == nullptr ? field_.index().lookup(u) : voxelDistance(p, y, u);
+    }
+
+    float voxelDistance(int p, const float y[3], const float u[3]) {
+        const int last = voxmap_->resolution() - 1;
+        int cell[3];
+        for (int a = 0; a < 3; ++a)
+            cell[a] = mantissaCellIndex(unitCoordinateBits(u[a]), voxmap_->mantissaMask(), voxmap_->mantissaShift(), last);
+        const int v = voxmap_->cellValue(cell[0], cell[1], cell[2]);
+        if (v == 1) return 1e-14f;  // interior: no contact
+        if (v != 2) return static_cast<float>(voxmap_->cellDistance(v));
+        // Surface cell: the signed distance to the plane through the cell
+        // centre, normal to the point's normal.
+        float w[3];
+        for (int a = 0; a < 3; ++a) w[a] = y[a] - ((cell[a] + 0.5f) * scene_.voxelSize[a] + field_.boxMin()[a]);
+        const float* n = normal(p);
+        float d = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            d += n[i] * (rotation_[3 * i] * w[0] + rotation_[3 * i + 1] * w[1] + rotation_[3 * i + 2] * w[2]);
+        return d;
+    }
+
+    // Computed once per point: a surface cell and the contact both need it.
+    const float* normal(int p) {
+        if (normalPoint_ != p) {
+            if (normals_ == nullptr)
+                std::fill(normal_, normal_ + 3, 0.0f);
+            else
+                pointNormal(normals_, correction_, qFloat_, p, normal_);
+            normalPoint_ = p;
+        }
+        return normal_;
+    }
+
+    static void cross(const float a[3], const float b[3], float out[3]) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    }
+
+    // With N = -n n^T and w = r x n: N [r]x^T = -n w^T, [r]x N = -w n^T and
+    // [r]x N [r]x^T = -w w^T, so the four blocks need no 3x3 products.
+    void addStiffness(const float n[3], const float f[3], const float r[3], const float w[3]) {
+        const float fx[9] = {0, -f[2], f[1], f[2], 0, -f[0], -f[1], f[0], 0};  // [f]x
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const int e = 3 * i + j;
+                result_.stiffnessXX[e] -= n[i] * n[j];
+                result_.stiffnessXTheta[e] -= n[i] * w[j] + fx[e];
+                result_.stiffnessThetaX[e] -= w[i] * n[j] + fx[e];
+                result_.stiffnessThetaTheta[e] += -w[i] * w[j] + r[i] * f[j] - f[i] * r[j];
+            }
+    }
+
+    const ContactScene& scene_;
+    const FastDistanceField& field_;
+    const Voxmap* voxmap_;
+    const float* normals_;
+    const PaddedModalMatrix* correction_;
+    const float* qFloat_;
+    int rowLength_;
+    float* accumulator_;
+    ContactResult& result_;
+    float rotation_[9];
+    float position_[3];
+    float normal_[3];
+    int normalPoint_ = -1;  // the point normal_ belongs to
+};
