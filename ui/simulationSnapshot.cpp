@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "reduced/paddedModalMatrix.h"
+
 namespace {
 
 void setIdentity(float R[9]) {
@@ -11,7 +13,7 @@ void setIdentity(float R[9]) {
 }  // namespace
 
 SimulationSnapshot::SimulationSnapshot(int numModes, int numDistanceFieldModes)
-    : qFloat(numModes), q(numModes), distanceFieldQFloat(numDistanceFieldModes), distanceFieldQ(numDistanceFieldModes) {
+    : qFloat(PaddedModalMatrix::paddedLength(numModes)), q(numModes), distanceFieldQFloat(numDistanceFieldModes), distanceFieldQ(numDistanceFieldModes) {
     setIdentity(deviceRotation);
     setIdentity(objectRotation);
 }

@@ -23,7 +23,7 @@ struct SimulationSnapshot {
 
     // The vectors keep their sizes: assigning one snapshot to another of the
     // same mode counts copies without allocating.
-    std::vector<float> qFloat;
+    std::vector<float> qFloat;  // padded for the modal rows, the padding zero
     std::vector<double> q;
     std::vector<float> distanceFieldQFloat;
     std::vector<double> distanceFieldQ;

@@ -24,7 +24,7 @@ std::string readAll(const std::string& path) {
 TEST(Snapshot, StartsAtRestWithIdentityRotations) {
     SimulationSnapshot s(4, 2);
     EXPECT_EQ(s.q.size(), 4u);
-    EXPECT_EQ(s.qFloat.size(), 4u);
+    EXPECT_EQ(s.qFloat.size(), 4u);  // padded to whole rows of 4
     EXPECT_EQ(s.distanceFieldQ.size(), 2u);
     for (int i = 0; i < 9; i++) {
         EXPECT_EQ(s.deviceRotation[i], i % 4 == 0 ? 1.0f : 0.0f);
