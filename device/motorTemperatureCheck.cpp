@@ -33,12 +33,19 @@ void checkMotorTemperatures(const float temperatures[kNumMotors], int numMotors,
 
 void readAndCheckMotorTemperatures(int numMotors, MotorTemperatureMonitor& monitor, ForceRamp& ramp,
                                    float temperatures[kNumMotors]) {
-    for (int m = 0; m < kNumMotors; ++m) temperatures[m] = 0.0f;
-    hdGetFloatv(HD_MOTOR_TEMPERATURE, temperatures);
-    // A failed read counts the motors as cool. Its error is taken here: left
-    // in the error state, it would make the next checked device call of this
-    // thread (stopping the scheduler, say) look failed and end the program.
-    if (hdErrorOccurred(hdGetError()))
-        for (int m = 0; m < kNumMotors; ++m) temperatures[m] = 0.0f;
+    float read[kNumMotors] = {};
+    hdGetFloatv(HD_MOTOR_TEMPERATURE, read);
+    // A failed read says nothing about the motors: counting them as cool
+    // would end a ramp-down while a motor may still be hot, so the previous
+    // readings and counters stay. The error is taken here: left in the error
+    // state, it would make the next checked device call of this thread
+    // (stopping the scheduler, say) look failed and end the program.
+    const HDErrorInfo error = hdGetError();
+    if (hdErrorOccurred(error)) {
+        std::fflush(stdout);
+        printHdError(stderr, error, "Failed to read the motor temperatures.");
+        return;
+    }
+    for (int m = 0; m < kNumMotors; ++m) temperatures[m] = read[m];
     checkMotorTemperatures(temperatures, numMotors, monitor, ramp);
 }

@@ -21,6 +21,7 @@ void checkMotorTemperatures(const float temperatures[kNumMotors], int numMotors,
                             ForceRamp& ramp);
 
 // Reads the temperatures from the device and checks them. The temperatures
-// read are returned in `temperatures`, for the display.
+// read are returned in `temperatures`, for the display. A failed read prints
+// the device error report and changes nothing.
 void readAndCheckMotorTemperatures(int numMotors, MotorTemperatureMonitor& monitor, ForceRamp& ramp,
                                    float temperatures[kNumMotors]);

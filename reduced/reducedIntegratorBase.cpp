@@ -1,6 +1,8 @@
 #include "reduced/reducedIntegratorBase.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 ReducedIntegratorBase::ReducedIntegratorBase(int r, double timestep, const double* massMatrix,
                                              PolynomialForceModel* forceModel,
@@ -10,6 +12,12 @@ ReducedIntegratorBase::ReducedIntegratorBase(int r, double timestep, const doubl
       internalForces_(r), externalForces_(r), residual_(r), solution_(r), pivots_(r),
       forceModel_(forceModel), dampingMassCoef_(dampingMassCoef),
       dampingStiffnessCoef_(dampingStiffnessCoef), timestep_(timestep) {
+    // A model of other size would make every step read and write past the
+    // integrator's r-sized arrays.
+    if (forceModel != nullptr && forceModel->r() != r) {
+        std::printf("Error: the reduced force model has %d modes, the integrator %d.\n", forceModel->r(), r);
+        std::exit(1);
+    }
     returnToRest();
 }
 

@@ -11,7 +11,8 @@
 class ReducedIntegratorBase {
 public:
     // M: r x r column-major, copied. forceModel is not owned and may be null
-    // for an integrator that is never stepped (r = 0). Starts at rest.
+    // for an integrator that is never stepped (r = 0). A model of another r
+    // is refused: message and exit status 1. Starts at rest.
     ReducedIntegratorBase(int r, double timestep, const double* massMatrix,
                           PolynomialForceModel* forceModel, double dampingMassCoef,
                           double dampingStiffnessCoef);

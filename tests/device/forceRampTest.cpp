@@ -136,18 +136,21 @@ TEST(TemperatureCheck, ThreeOutputDeviceWatchesOnlyItsThreeMotors) {
     EXPECT_EQ(ramp.overTemperature.load(), 0);
 }
 
-TEST(TemperatureCheck, FailedReadCountsTheMotorsAsCoolAndLeavesNoErrorBehind) {
+TEST(TemperatureCheck, FailedReadKeepsThePreviousReadingsAndLeavesNoErrorBehind) {
     releaseSimulatedDevice();  // without a device the read fails
     MotorTemperatureMonitor monitor;
     ForceRamp ramp;
     monitor.overTemperatureCounters[1] = 5;
     ramp.overTemperature = 1;
     float temperatures[kNumMotors] = {0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f};
+    testing::internal::CaptureStderr();
     std::string out = captureStdout([&] { readAndCheckMotorTemperatures(6, monitor, ramp, temperatures); });
+    const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "");
-    EXPECT_EQ(std::vector<float>(temperatures, temperatures + kNumMotors), std::vector<float>(kNumMotors, 0.0f));
-    EXPECT_EQ(monitor.overTemperatureCounters[1], 0);
-    EXPECT_EQ(ramp.overTemperature.load(), 0);
+    EXPECT_NE(report.find("Failed to read the motor temperatures."), std::string::npos) << report;
+    EXPECT_EQ(std::vector<float>(temperatures, temperatures + kNumMotors), std::vector<float>(kNumMotors, 0.9f));
+    EXPECT_EQ(monitor.overTemperatureCounters[1], 5);
+    EXPECT_EQ(ramp.overTemperature.load(), 1);
     // A later checked call, such as stopping the scheduler, must not find it.
     EXPECT_EQ(hdGetError().errorCode, HD_SUCCESS);
 }

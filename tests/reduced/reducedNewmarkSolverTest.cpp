@@ -284,3 +284,15 @@ TEST(ReducedNewmarkSolver, WithoutModesItConstructsAtRest) {
     EXPECT_EQ(solver.r(), 0);
     solver.returnToRest();
 }
+
+// A model of other size would make every step write past the r-sized arrays.
+TEST(ReducedNewmarkSolverDeathTest, RefusesAForceModelOfAnotherSize) {
+    ForceModel model = linearModel({1.0, 2.0, 3.0});
+    const std::vector<double> M = identity(2);
+    EXPECT_EXIT(
+        {
+            stdoutToStderr();
+            ReducedNewmarkSolver(2, 0.001, M.data(), &model.forces, 2, 0, 0, 1, 1e-6, 0.25, 0.5);
+        },
+        testing::ExitedWithCode(1), "the reduced force model has 3 modes, the integrator 2");
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The one object the servo thread and the main thread share: parameters,
+// poses, the reduced model's buffers, contact buffers, statistics, the
+// force ramp, the recording buffers and eight mutexes. Created once by the
+// scene assembly and never destroyed.
+//
+// It lives in servo/ rather than app/ because the servo tick works on it and
+// servo/ must not depend on app/. Each stage of the tick touches its own
+// member struct; values crossing threads without a mutex are relaxed
+// atomics; the mutexes guard only the copies named at each member.
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "device/forceRamp.h"
+#include "device/servoRate.h"
+#include "servo/contactResult.h"
+#include "servo/contactScene.h"
+#include "servo/contactSettings.h"
+#include "servo/couplingParameters.h"
+#include "servo/deformableStep.h"
+#include "servo/poses.h"
+#include "servo/recording.h"
+#include "servo/reducedModelBuffers.h"
+#include "servo/servoStatistics.h"
+#include "servo/switches.h"
+#include "servo/traversalBuffers.h"
+
+class OrbitCamera;
+class DistanceGrid;
+class ReducedNewmarkSolver;
+
+class HapticState {
+public:
+    // Sets the initial values, the temperature factors and the default
+    // coupling parameters.
+    HapticState(OrbitCamera& camera, float forceUnitScale, int renderForces, int renderTorques);
+    HapticState(const HapticState&) = delete;
+    HapticState& operator=(const HapticState&) = delete;
+
+    // --- Set-up (main thread, before the servo runs) ---
+
+    // Stores the references, sizes the reduced-model buffers for the
+    // integrator's r and, with a tree, the traversal buffers, then applies
+    // setMaxNumProcessedNodes. restPositions: 3 floats per point.
+    void attachPointShell(int numPoints, const float* restPositions, const BDTree* tree,
+                          const BDTreeRadiusCoefficients* radiusCoefficients, int maxNumProcessedNodes,
+                          double lowRatio, const PaddedModalMatrix* pointShellModes,
+                          const PaddedModalMatrix* normalCorrection, ReducedNewmarkSolver* integrator);
+    // Builds the servo copy of the field (and the voxel map with 8 bits per
+    // cell and offset 0.35 when asked; its failure prints "Error
+    // initializing voxmap. Code: %d.\n" and exits with status 1) and sets
+    // the initial pose for the home position.
+    void attachDistanceField(const DistanceGrid& grid, const float homePosition[3], bool withVoxmap);
+    // Reads the normals file: a count line equal to the number of points,
+    // then one "x y z" line per normal, stored negated. Errors exit with
+    // status 1.
+    void loadPointShellNormals(const char* path);
+
+    // --- Parameter setters (main thread, any time) ---
+
+    void setMaxNumProcessedNodes(int n, double lowRatio);
+    int setRenderForces(int v);
+    int setRenderTorques(int v);
+    // v = 0 asks the servo to return the integrator to rest at its next tick.
+    void setDeformationsEnabled(int v);
+    // No deformable distance field exists yet: the flag stays 0.
+    int setDeformableDistanceFieldEnabled(int v, int* useVoxmapControl);
+    // Switching rotations raises the one-shot flag that keeps the effective
+    // rotation continuous.
+    void setRotationalDOFs(int v);
+    // A = 3x3 row-major rotation; the servo rotates the effective device pose
+    // by it once.
+    void rotateObject(const double A[9]);
+
+    // --- Copy-outs (main thread, each under its mutex) ---
+
+    void copyReducedCoordinates(double* q);  // r doubles
+    void copyObjectPose(float position[3], float rotation[9]);
+    void copyDevicePose(float position[3], float rotation[9]);
+    // Copies up to the point count into each list (one entry per point-shell
+    // point, see allocateContactLists).
+    void copyContactLists(int* evaluated, int& numEvaluated, int* contact, int& numContact);
+    void allocateContactLists(std::vector<int>& evaluated, std::vector<int>& contact) const;
+
+    // The normal of point i as the display shows it: corrected for the
+    // deformation when normal correction is on, normalised.
+    void currentNormal(int i, float out[3]);
+
+    // Stops the scheduler, prepares the buffer run (a replay snaps the
+    // object to the device; a recording alone runs for the capacity),
+    // returns the model to rest and starts the scheduler again.
+    void restartAfterRecording();
+    // Writes the recorded frames when the write buffer is on, turns the
+    // output off after a replay and ends the run.
+    void finishRecording();
+
+    int numModes() const { return reduced.r; }
+    int numPoints() const { return contactScene.numPoints; }
+    bool hasVoxmap() const { return voxmap_ != nullptr; }
+    const FastDistanceField* distanceField() const { return field_.get(); }
+
+    // --- Members, by concern ---
+
+    OrbitCamera& camera;
+    const float forceUnitScale;
+    ReducedNewmarkSolver* integrator = nullptr;
+
+    ContactScene contactScene;        // what contact reads
+    ContactSettings contactSettings;
+    TraversalBuffers traversal;       // treeMutex
+    ReducedModelBuffers reduced;      // q under modalMutex
+    DeformableSettings deformable;
+    ContactResult contact;            // this tick's, servo only
+
+    CouplingParameters coupling;
+    StepLimits limits;
+    ServoRate rate;
+    Switches switches;
+    ForceRamp ramp;
+
+    Poses poses;  // device pose under devicePoseMutex, object pose under objectPoseMutex
+    WorkspaceIndexing indexing;
+    ServoTiming timing;
+    ContactStatistics statistics;
+    DeviceOutput output;
+    RecordingBuffers recording;
+
+    std::mutex treeMutex, objectPoseMutex, devicePoseMutex, switchesMutex, modalMutex, contactListMutex,
+        servoMutex, spareMutex;
+
+private:
+    void setInitialPose(const float homePosition[3]);
+
+    std::unique_ptr<FastDistanceField> field_;
+    std::unique_ptr<Voxmap> voxmap_;
+    std::vector<float> normals_;
+    // The main thread's padded copy of q for currentNormal, taken under
+    // modalMutex: the servo rewrites its own every tick.
+    AlignedFloats displayQFloat_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The device and object poses in the scene, and the workspace-indexing
+// state of the servo tick. Published poses are written by the servo under
+// their mutexes (HapticState) and copied out by the main thread under the
+// same mutexes; the rest belongs to the servo thread, except the one-shot
+// requests the main thread raises, which are atomics.
+
+#include <atomic>
+
+#include "servo/rotation.h"
+
+struct Poses {
+    float devicePosition[3] = {};
+    float deviceRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float objectPosition[3] = {};
+    float objectRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Quaternion objectQuaternion{0.0f, 0.0f, 0.0f, 0.0f};
+    float homeOffset[3] = {};
+};
+
+struct WorkspaceIndexing {
+    std::atomic<bool> indexLatch{false};  // read by the display
+    float pressPosition[3] = {};
+    float pressRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float indexOffsetPosition[3] = {};
+    float indexOffsetRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // One-shot requests from the main thread.
+    std::atomic<float> pendingRotation[9] = {};
+    std::atomic<int> rotatePending{0};
+    std::atomic<int> rotationalDOFsSwitchedOn{0};
+    std::atomic<int> rotationalDOFsSwitchedOff{0};
+};
