@@ -1,36 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
 #include <cstdio>
 #include <string>
 
 #include "../geometry/fieldFixtures.h"
 #include "geometry/closestPointGrid.h"
+#include "support/runProgram.h"
 #include "support/tempDir.h"
 
 using namespace fieldFixtures;
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using ToolRun = ProgramRun;
 
-// Runs the tool with the arguments; standard output and error together.
-ToolRun runField(const std::string& arguments) {
-    const std::string command = std::string(HAPTICSIM_BINARY_DIR "/hapticsim-field ") + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ToolRun run{-1, ""};
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        run.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ToolRun runField(const std::string& arguments) { return runProgram("hapticsim-field", arguments); }
 
 const Box kMin{-2, -2, -2};
 const Box kMax{2, 2, 2};

@@ -1,0 +1,66 @@
+#include "graphics/gpuRenderer.h"
+
+#include "graphics/glErrors.h"
+#include "graphics/glmDraw.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// One corner as pass 2 reads it: normal, material texture coordinate (unit
+// 1), vertex-texture coordinate (unit 0), rest position.
+void glmGPURender_uUq_pbuffer::drawCorner(int vertex, const float* normal, const float* texCoord,
+                                          const std::vector<float>& vertexTexCoords) const {
+    if (normal) glNormal3fv(normal);
+    if (texCoord) glMultiTexCoord2fv(GL_TEXTURE1, texCoord);
+    glMultiTexCoord2fv(GL_TEXTURE0, &vertexTexCoords[2 * static_cast<std::size_t>(vertex - 1)]);
+    glVertex3fv(model_.vertex(vertex));
+}
+
+void glmGPURender_uUq_pbuffer::buildDisplayLists(const std::vector<float>& vertexTexCoords) {
+    std::printf("** Making display lists...\n");
+    exitOnGLError("entering glmGPURender_uUq_pbuffer");
+    if (renderMode_ != 18 && renderMode_ != 22) {
+        std::printf("Error: invalid rendering mode.\n");
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    renderMode_ = reconcileDrawMode(model_, renderMode_, false);
+    setColorMaterialForMode(renderMode_);
+    numGroupLists_ = model_.numgroups();
+    groupListBase_ = glGenLists(numGroupLists_);
+    char where[64];
+    for (int g = 0; g < numGroupLists_; ++g) {
+        exitOnGLError("before starting a new list");
+        glNewList(groupListBase_ + g, GL_COMPILE);
+        glBegin(GL_TRIANGLES);
+        for (int index : model_.groups[g].triangles) {
+            const GLMtriangle& t = model_.triangles[index];
+            for (int c = 0; c < 3; ++c)
+                drawCorner(t.vindices[c],
+                           (renderMode_ & GLM_SMOOTH) ? &model_.normals[3 * static_cast<std::size_t>(t.nindices[c])] : nullptr,
+                           (renderMode_ & GLM_TEXTURE) ? &model_.texcoords[2 * static_cast<std::size_t>(t.tindices[c])] : nullptr,
+                           vertexTexCoords);
+        }
+        glEnd();
+        glEndList();
+        std::snprintf(where, sizeof where, "displayList creation, groupNo: %d\n", g);
+        exitOnGLError(where);
+    }
+
+    std::printf("** Making display list for points...\n");
+    pointsList_ = glGenLists(1);
+    glNewList(pointsList_, GL_COMPILE);
+    glBegin(GL_POINTS);
+    for (int v = 1; v <= N_; ++v) drawCorner(v, nullptr, nullptr, vertexTexCoords);
+    glEnd();
+    glEndList();
+
+    std::printf("** Making display list for edges...\n");
+    edgesList_ = glGenLists(1);
+    glNewList(edgesList_, GL_COMPILE);
+    glBegin(GL_LINES);
+    for (const GLMgroup& group : model_.groups)
+        for (int end : group.edges) drawCorner(end, nullptr, nullptr, vertexTexCoords);
+    glEnd();
+    glEndList();
+}

@@ -1,0 +1,60 @@
+#include "graphics/offscreenTarget.h"
+
+#include "io/fileHandle.h"
+
+#include <algorithm>
+#include <cstdio>
+
+OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &colour_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    ok_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteRenderbuffers(1, &colour_);
+    glDeleteRenderbuffers(1, &depth_);
+}
+
+void OffscreenTarget::bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, width_, height_);
+}
+
+std::vector<unsigned char> OffscreenTarget::readRGB() const {
+    std::vector<unsigned char> rgb(3 * static_cast<std::size_t>(width_) * height_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    // GL's rows run bottom up.
+    const std::size_t row = 3 * static_cast<std::size_t>(width_);
+    for (int y = 0; y < height_ / 2; ++y)
+        std::swap_ranges(rgb.begin() + y * row, rgb.begin() + (y + 1) * row, rgb.begin() + (height_ - 1 - y) * row);
+    return rgb;
+}
+
+bool writePPM(const char* path, int width, int height, const std::vector<unsigned char>& rgb) {
+    FileHandle file(std::fopen(path, "wb"));
+    if (!file) {
+        std::printf("Error: could not write %s.\n", path);
+        return false;
+    }
+    std::fprintf(file.get(), "P6\n%d %d\n255\n", width, height);
+    if (std::fwrite(rgb.data(), 1, rgb.size(), file.get()) != rgb.size()) {
+        std::printf("Error: could not write %s.\n", path);
+        return false;
+    }
+    return true;
+}

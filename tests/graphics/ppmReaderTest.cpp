@@ -1,0 +1,66 @@
+// Binary PPM textures: the header forms read, and the files refused without
+// reading past their end.
+
+#include "graphics/ppmReader.h"
+#include "support/tempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const std::string kPixels(24, '\x7f');  // a 4 x 2 image
+
+TEST(ReadPPM, ReadsEveryHeaderForm) {
+    const char* headers[] = {
+        "P6\n# made by hand\n4 2\n255\n",
+        "P6\n4 2 255\n",
+        "P6\n4\n2\n255\n",
+        "P6\n# one\n4\n# two\n2 255\n",
+        "P6 4 2 255\n",
+    };
+    TempDir dir;
+    for (const char* header : headers) {
+        int width = 0, height = 0;
+        const auto pixels = readPPM(dir.write("image.ppm", header + kPixels), width, height);
+        EXPECT_EQ(width, 4) << header;
+        EXPECT_EQ(height, 2) << header;
+        EXPECT_EQ(pixels, std::vector<unsigned char>(24, 0x7f)) << header;
+    }
+}
+
+TEST(ReadPPM, RefusesBadFilesWithAMessage) {
+    struct Case {
+        std::string contents;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"P3\n4 2\n255\n" + kPixels, "Not a raw PPM file"},
+        {"", "Not a raw PPM file"},
+        {"P6\n4 2\n", "PPM header ends before width, height and maximum value"},
+        {"P6\n# only a comment\n", "PPM header ends before width, height and maximum value"},
+        {"P6\n4 2\n255\n" + kPixels.substr(1), "PPM file holds fewer pixels than its header announces"},
+        {"P6\n1000 1000\n255\n" + kPixels, "PPM file holds fewer pixels than its header announces"},
+        {"P6\n2000000000 2000000000\n255\n", "PPM image too large"},
+        {"P6\n0 2\n255\n", "Bad PPM header"},
+        {"P6\n-4 2\n255\n" + kPixels, "Bad PPM header"},
+        {"P6\nfour two\n255\n", "Bad PPM header"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.write("bad.ppm", c.contents);
+        int width = -1, height = -1;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(readPPM(path, width, height).empty()) << c.contents;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, path + ": " + c.message + "\n") << c.contents;
+        EXPECT_EQ(width, -1);
+    }
+}
+
+TEST(ReadPPM, ReportsAFileThatCannotBeOpened) {
+    TempDir dir;
+    int width = 0, height = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(readPPM(dir.file("absent.ppm"), width, height).empty());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("absent.ppm: No such file"), std::string::npos);
+}
+}  // namespace
