@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: deps configure build test demo bench clean
+.PHONY: deps configure build test demo bench clean scenes scene-small scene-medium scene-large
 
 deps:
 	@./scripts/install-deps.sh
@@ -20,6 +20,13 @@ test: build
 
 demo: build
 	./scripts/run-demo.sh $(BUILD)
+
+# The demo scenes, under $(BUILD)/scenes/; each is rebuilt only when the
+# tool or its options changed (scripts/make-scene.sh).
+scene-small scene-medium scene-large: scene-%: build
+	./scripts/make-scene.sh $* $(BUILD)
+
+scenes: scene-small scene-medium scene-large
 
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD)

@@ -57,7 +57,9 @@ int readMatrixFloat(const char* path, int& m, int& n, std::vector<float>& data) 
     return readMatrix(path, m, n, data);
 }
 
-int writeMatrixFloat(const char* path, int m, int n, const float* data) {
+namespace {
+template <typename T>
+int writeMatrix(const char* path, int m, int n, const T* data) {
     // Negative sizes have no element count to write, and no reader would
     // accept the header; refuse before touching the file.
     if (m < 0 || n < 0) {
@@ -75,12 +77,17 @@ int writeMatrixFloat(const char* path, int m, int n, const float* data) {
         return 1;
     }
     std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-    if ((count > 0 && std::fwrite(data, sizeof(float), count, f.get()) < count) || std::fflush(f.get()) != 0) {
+    if ((count > 0 && std::fwrite(data, sizeof(T), count, f.get()) < count) || std::fflush(f.get()) != 0) {
         std::printf("Error writing the matrix to disk file: %s.\n", path);
         return 1;
     }
     return 0;
 }
+}  // namespace
+
+int writeMatrixFloat(const char* path, int m, int n, const float* data) { return writeMatrix(path, m, n, data); }
+
+int writeMatrixDouble(const char* path, int m, int n, const double* data) { return writeMatrix(path, m, n, data); }
 
 void readMatrixDoubleOrExit(const char* path, int& m, int& n, std::vector<double>& data) {
     if (readMatrixDouble(path, m, n, data) != 0) std::exit(1);

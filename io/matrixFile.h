@@ -9,6 +9,8 @@
 int readMatrixDouble(const char* path, int& m, int& n, std::vector<double>& data);
 int readMatrixFloat(const char* path, int& m, int& n, std::vector<float>& data);
 int writeMatrixFloat(const char* path, int m, int n, const float* data);
+// The double form, for the files the system reads as doubles (sound data).
+int writeMatrixDouble(const char* path, int m, int n, const double* data);
 
 // The same, ending the process with status 1 on failure.
 void readMatrixDoubleOrExit(const char* path, int& m, int& n, std::vector<double>& data);

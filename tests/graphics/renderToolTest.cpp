@@ -29,7 +29,7 @@ protected:
     std::vector<unsigned char> render(const std::string& options, const char* name) {
         const std::string out = dir.file(name);
         const ProgramRun run = runProgram("hapticsim-render", options + " --size 96x64 " + obj + " " + out);
-        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.status, 0) << run.output;
         int width = 0, height = 0;
         std::vector<unsigned char> rgb = readPPM(out, width, height);
         EXPECT_EQ(width, 96);
@@ -71,7 +71,7 @@ TEST_F(RenderTool, RefusesBadInputWithAMessage) {
     for (const Case& c : cases) {
         const ProgramRun run = runProgram("hapticsim-render", c.arguments);
         EXPECT_EQ(run.status, 1) << c.arguments;
-        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
 }
 }  // namespace

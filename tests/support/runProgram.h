@@ -1,27 +1,30 @@
 #pragma once
-// Runs one of the build's programs as a user would and collects what it
-// prints (standard output and error together) and its exit status.
+// Runs a command line through the shell, or one of the build's programs as a
+// user would, and collects its exit status and everything it printed
+// (standard error joined to standard output).
 
 #include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
 struct ProgramRun {
-    int status;
-    std::string out;
+    int status;  // -1 when the program did not exit normally
+    std::string output;
 };
 
-// `program` is the file name in the build folder; -1 when it did not exit.
-inline ProgramRun runProgram(const std::string& program, const std::string& arguments) {
-    const std::string command = std::string(HAPTICSIM_BINARY_DIR "/") + program + " " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ProgramRun run{-1, ""};
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        run.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
+inline ProgramRun runProgram(const std::string& commandLine) {
+    std::FILE* pipe = popen((commandLine + " 2>&1").c_str(), "r");
+    ProgramRun run{-1, {}};
+    if (!pipe) return run;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+    int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// `program` is the file name in the build folder.
+inline ProgramRun runProgram(const std::string& program, const std::string& arguments) {
+    return runProgram(std::string(HAPTICSIM_BINARY_DIR "/") + program + " " + arguments);
 }

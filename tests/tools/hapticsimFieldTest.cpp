@@ -36,19 +36,19 @@ protected:
 TEST_F(HapticsimField, InfoDescribesBothKinds) {
     ToolRun run = runField("info " + plain_);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "File: " + plain_ +
+    EXPECT_EQ(run.output, "File: " + plain_ +
                            "\nKind: distance grid\nPrecision: double\nResolution: 4\n"
                            "Box minimum: -2 -2 -2\nBox maximum: 2 2 2\nGrid spacing: 1 1 1\n"
                            "Smallest value: -1\nLargest value: 2.46410155\nSmallest boundary value: 1\n");
     run = runField("info " + closest_);
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("Kind: closest-point grid\nPrecision: float\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.output.find("Kind: closest-point grid\nPrecision: float\n"), std::string::npos) << run.output;
 }
 
 TEST_F(HapticsimField, CheckRunsTheSanityCheck) {
     ToolRun run = runField("check " + plain_);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, ".....\nSuccess: sanity check passed.\n");
+    EXPECT_EQ(run.output, ".....\nSuccess: sanity check passed.\n");
     DistanceGrid broken;
     std::vector<float> v(27, 0.0f);
     v[13] = 5.0f;
@@ -57,7 +57,7 @@ TEST_F(HapticsimField, CheckRunsTheSanityCheck) {
     ASSERT_EQ(broken.save(path.c_str(), false), 0);
     run = runField("check " + path);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("Encountered 52 possible errors."), std::string::npos) << run.out;
+    EXPECT_NE(run.output.find("Encountered 52 possible errors."), std::string::npos) << run.output;
 }
 
 TEST_F(HapticsimField, QueryPrintsTheServoDistancePerPoint) {
@@ -65,7 +65,7 @@ TEST_F(HapticsimField, QueryPrintsTheServoDistancePerPoint) {
     EXPECT_EQ(run.status, 0);
     // Centre, a vertex on the sphere, halfway between them, 3 beyond the box
     // (boundary minimum 1), the box corner.
-    EXPECT_EQ(run.out, "-1\n0\n-0.5\n4\n2.46410155\n");
+    EXPECT_EQ(run.output, "-1\n0\n-0.5\n4\n2.46410155\n");
 }
 
 TEST_F(HapticsimField, ReportsUnreadableFilesAndBadArguments) {
@@ -73,15 +73,15 @@ TEST_F(HapticsimField, ReportsUnreadableFilesAndBadArguments) {
     for (const std::string& command : {"info " + cut, "check " + dir_.file("missing.dist"), "query " + cut + " 0 0 0"}) {
         const ToolRun run = runField(command);
         EXPECT_EQ(run.status, 1) << command;
-        EXPECT_NE(run.out.find("Error loading the distance field from "), std::string::npos) << command << run.out;
+        EXPECT_NE(run.output.find("Error loading the distance field from "), std::string::npos) << command << run.output;
     }
-    EXPECT_NE(runField("info " + cut).out.find("its header announces"), std::string::npos);
+    EXPECT_NE(runField("info " + cut).output.find("its header announces"), std::string::npos);
     for (const std::string& command : {std::string(""), std::string("frobnicate"), "query " + plain_ + " 1 2",
                                        "query " + plain_ + " 1 2 x", std::string("info")}) {
         const ToolRun run = runField(command);
         EXPECT_EQ(run.status, 2) << command;
-        EXPECT_TRUE(run.out.find("Usage") != std::string::npos || run.out == "Error: \"x\" is not a number.\n")
-            << command << run.out;
+        EXPECT_TRUE(run.output.find("Usage") != std::string::npos || run.output == "Error: \"x\" is not a number.\n")
+            << command << run.output;
     }
     EXPECT_EQ(runField("--help").status, 0);
 }
@@ -91,7 +91,7 @@ TEST_F(HapticsimField, QueryRefusesResolutionsThatAreNotPowersOfTwo) {
         dir_.write("six.dist", fieldFileBytes(-6, 6, 6, kMin, kMax, sampleVertices(6, kMin, kMax, sphereDistance(1.0))));
     const ToolRun run = runField("query " + path + " 0 0 0");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Error: resolution (6) is not a power of 2.\n");
+    EXPECT_EQ(run.output, "Error: resolution (6) is not a power of 2.\n");
 }
 
 }  // namespace

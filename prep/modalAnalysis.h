@@ -1,0 +1,20 @@
+#pragma once
+// Linear modes of the anchored object: K u = lambda M u over the free
+// degrees of freedom, the r smallest eigenvalues by shift-invert Lanczos
+// around zero, each mode mass-normalised (u^T M u = 1).
+
+#include <Eigen/Core>
+#include <Eigen/SparseCore>
+#include <string>
+#include <vector>
+
+struct Modes {
+    Eigen::MatrixXd U;            // 3n x r, zero rows at fixed vertices
+    Eigen::VectorXd eigenvalues;  // omega^2, ascending
+    Eigen::VectorXd frequencies() const;  // Hz
+};
+
+// fixed: one flag per vertex. Returns an empty string or the reason of a
+// failure (no free vertex, too few degrees of freedom, no convergence).
+std::string computeModes(const Eigen::SparseMatrix<double>& K, const Eigen::VectorXd& lumpedMass,
+                         const std::vector<bool>& fixed, int r, Modes& modes);

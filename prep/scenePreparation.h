@@ -1,0 +1,47 @@
+#pragma once
+// Builds a complete scene folder from a built-in shape or a closed OBJ mesh:
+// volume mesh, modes, reduced polynomial, point shell with its matrices and
+// normals, BD-Tree, rigid tool with its distance field, sound data and every
+// configuration file. Everything is written into a temporary folder beside
+// the destination and renamed into place at the end, so a failed run never
+// leaves a scene that looks complete.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "prep/stvkMaterial.h"
+
+enum class Shape { Bar, Blob, Obj };
+
+struct PrepOptions {
+    Shape shape = Shape::Bar;
+    std::string objPath;
+    double length = 0.3, width = 0.04, height = 0.04;  // bar, metres
+    double radius = 0.08;                              // blob, metres
+    int elements = 0;  // cells across the bar thickness, per blob side, across an OBJ extent; 0: default
+    ElasticMaterial material;
+    int modes = 20;
+    int points = 20000;
+    int fieldResolution = 128;
+    int fixAxis = -1;          // 0, 1, 2; -1: the shape's default
+    double fixBelow = 0.0;     // coordinate at or below which vertices are fixed
+    bool fixBelowGiven = false;
+    double toolRadius = 0.0, toolLength = 0.0;  // 0: from the object's size
+    int threads = 0;           // distance field threads; 0: one per core
+    bool sound = true;
+    std::string out;
+};
+
+struct PrepSummary {
+    int numVertices = 0, numTets = 0, numFixed = 0, numSurfaceVertices = 0, numSurfaceTriangles = 0;
+    int numPoints = 0, numTreeLevels = 0, numTreeNodes = 0, fieldResolution = 0;
+    std::vector<double> frequencies;
+    std::vector<std::pair<std::string, double>> stepSeconds;
+    long long bytesWritten = 0;
+};
+
+// 0 on success; 1 after printing "Error: ..." on standard error.
+int prepareScene(const PrepOptions& options, PrepSummary& summary);
+
+void printSummary(const PrepSummary& summary, const std::string& out);

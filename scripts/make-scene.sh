@@ -1,0 +1,30 @@
+#!/bin/sh
+# Builds a demo scene folder with hapticsim-prep and prints its path:
+#   scripts/make-scene.sh <small|medium|large> [build dir]
+# The scene goes to <build dir>/scenes/<size>/ and is rebuilt only when it is
+# missing or when the tool or the options changed since it was made.
+set -eu
+size=${1:-}
+build=${2:-build}
+case "$size" in
+  small)  shape="bar";  options="--modes 10 --points 3000 --field-resolution 64" ;;
+  medium) shape="blob"; options="--modes 20 --points 20000 --field-resolution 128" ;;
+  large)  shape="bar";  options="--length 0.4 --width 0.05 --height 0.05 --modes 30 --points 100000 --field-resolution 256" ;;
+  *) echo "Usage: $0 <small|medium|large> [build dir]" >&2; exit 2 ;;
+esac
+tool="$build/hapticsim-prep"
+if [ ! -x "$tool" ]; then
+  cmake --build "$build" --target hapticsim-prep >&2
+fi
+scene="$build/scenes/$size"
+stamp="$build/scenes/$size.stamp"
+wanted="$shape $options $(sha256sum "$tool" | cut -d' ' -f1)"
+if [ -f "$scene/scene.config" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+  touch "$stamp"
+else
+  mkdir -p "$build/scenes"
+  # shellcheck disable=SC2086 # the options are words on purpose
+  "$tool" $shape $options --out "$scene" >&2
+  printf '%s\n' "$wanted" > "$stamp"
+fi
+echo "$scene"

@@ -1,0 +1,96 @@
+// hapticsim-prep as a program: its options, its refusals, and OBJ input
+// through tetgen. A refused or failed run leaves no scene folder behind.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/runProgram.h"
+#include "support/tempDir.h"
+
+namespace {
+
+ProgramRun prep(const std::string& arguments) {
+    return runProgram(std::string(HAPTICSIM_BINARY_DIR "/hapticsim-prep ") + arguments);
+}
+
+// A closed cube, corners wound outward.
+const char* kCube =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+    "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 3 4 8 7\nf 2 3 7 6\nf 1 5 8 4\n";
+
+// Small enough to run in a second or two.
+const std::string kQuick = " --modes 4 --points 200 --field-resolution 16 --elements 3";
+
+TEST(PrepCommand, HelpSucceeds) {
+    ProgramRun run = prep("--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("Usage: hapticsim-prep"), std::string::npos);
+}
+
+TEST(PrepCommand, BadCommandLinesAreRefusedWithoutWritingAnything) {
+    TempDir dir;
+    const std::string out = " --out " + dir.file("scene");
+    struct Case {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"", "Error: no shape given."},
+        {"cube" + out, "Error: unknown shape \"cube\""},
+        {"bar", "Error: --out DIR is required."},
+        {"bar --modes 0" + out, "Error: invalid option or value \"--modes\" 0"},
+        {"bar --young -5" + out, "Error: invalid option or value \"--young\" -5"},
+        {"bar --poisson 0.5" + out, "Error: invalid option or value \"--poisson\" 0.5"},
+        {"bar --length nan" + out, "Error: invalid option or value \"--length\" nan"},
+        {"bar --field-resolution 100" + out, "Error: invalid option or value \"--field-resolution\" 100"},
+        {"bar --fix-axis w" + out, "Error: invalid option or value \"--fix-axis\" w"},
+        {"bar --colour red" + out, "Error: invalid option or value \"--colour\""},
+        {"bar" + out + " --modes", "Error: invalid option or value \"--modes\""},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = prep(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(PrepCommand, UnusableInputFailsAndLeavesNoScene) {
+    TempDir dir;
+    // An open box: the cube without its top.
+    std::string open = dir.write("open.obj", std::string(kCube).substr(0, std::string(kCube).rfind("f 2 3 7 6")));
+    struct Case {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"obj " + dir.file("missing.obj"), "Error: cannot read"},
+        {"obj " + open, "is not closed"},
+        {"bar --fix-below 10", "Error: the shape leaves no free vertex."},
+        {"bar --fix-below -10", "Error: no vertex is fixed, so the object is not anchored."},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = prep(c.arguments + kQuick + " --out " + dir.file("scene"));
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().extension(), ".obj") << "left behind: " << entry.path();
+    }
+}
+
+TEST(PrepCommand, ClosedObjMeshBecomesASceneThatReplacesAnOldOne) {
+    TempDir dir;
+    std::string cube = dir.write("cube.obj", kCube);
+    std::string out = dir.file("scene");
+    dir.write("scene/stale.txt", "from an earlier run");
+    ProgramRun run = prep("obj " + cube + kQuick + " --out " + out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Frequencies (Hz):"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(out + "/scene.config"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/pointShell.bdtree"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/stale.txt"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_TRUE(entry.path() == out || entry.path() == cube) << "left behind: " << entry.path();
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// hapticsim-prep: builds a scene folder from a built-in shape or a closed
+// OBJ mesh (see --help).
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "prep/scenePreparation.h"
+
+namespace {
+// Bounds that keep the computations inside memory and int ranges.
+constexpr int kMaxModes = 100;
+constexpr int kMaxPoints = 5'000'000;
+constexpr int kMaxElements = 200;
+constexpr int kMaxFieldResolution = 1024;
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: hapticsim-prep <bar|blob|obj MESH.obj> --out DIR [options]\n"
+                 "Builds a scene folder: volume mesh, modes, reduced polynomial, point shell, BD-Tree,\n"
+                 "rigid tool with its distance field, sound data and every configuration file.\n"
+                 "Lengths in metres, pressures in pascals, densities in kilograms per cubic metre.\n"
+                 "  --out DIR            the scene folder (required; replaced only when the new one is complete)\n"
+                 "  --length L --width W --height H   bar size (0.3 0.04 0.04); anchored at x = 0, length along x\n"
+                 "  --radius R           blob radius (0.08)\n"
+                 "  --elements N         cells across the bar's thickness (6), per blob side (10),\n"
+                 "                       or across an OBJ mesh's smallest extent (8)\n"
+                 "  --young E --poisson NU --density RHO   material (1e6 0.4 1000)\n"
+                 "  --modes R            number of modes (20)\n"
+                 "  --points N           point-shell points (20000)\n"
+                 "  --field-resolution N distance field cells per side, a power of two (128)\n"
+                 "  --fix-axis x|y|z --fix-below V   fix the vertices whose coordinate is at most V\n"
+                 "                       (bar: x <= 0; others: the bottom tenth along y)\n"
+                 "  --tool-radius R --tool-length L  the capsule tool (from the object's size)\n"
+                 "  --threads T          distance field threads (one per core)\n"
+                 "  --no-sound           write no sound configuration\n");
+}
+
+bool parseDouble(const char* text, double smallest, double& value) {
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(v) || v < smallest) return false;
+    value = v;
+    return true;
+}
+
+bool parseInt(const char* text, int smallest, int largest, int& value) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < smallest || v > largest) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// Parses one option with its value at argv[a + 1]; false on a bad option.
+bool parseOption(int argc, char** argv, int& a, PrepOptions& o) {
+    const std::string name = argv[a];
+    if (name == "--no-sound") {
+        o.sound = false;
+        return true;
+    }
+    if (a + 1 >= argc) return false;
+    const char* v = argv[++a];
+    const double tiny = 1e-300;
+    if (name == "--out") return (o.out = v), !o.out.empty();
+    if (name == "--length") return parseDouble(v, tiny, o.length);
+    if (name == "--width") return parseDouble(v, tiny, o.width);
+    if (name == "--height") return parseDouble(v, tiny, o.height);
+    if (name == "--radius") return parseDouble(v, tiny, o.radius);
+    if (name == "--young") return parseDouble(v, tiny, o.material.youngModulus);
+    if (name == "--poisson")
+        return parseDouble(v, -0.999, o.material.poissonRatio) && o.material.poissonRatio < 0.5;
+    if (name == "--density") return parseDouble(v, tiny, o.material.density);
+    if (name == "--elements") return parseInt(v, 1, kMaxElements, o.elements);
+    if (name == "--modes") return parseInt(v, 1, kMaxModes, o.modes);
+    if (name == "--points") return parseInt(v, 1, kMaxPoints, o.points);
+    if (name == "--field-resolution")
+        return parseInt(v, 2, kMaxFieldResolution, o.fieldResolution) && isPowerOfTwo(o.fieldResolution);
+    if (name == "--fix-axis") {
+        if (std::strlen(v) != 1 || !std::strchr("xyz", v[0])) return false;
+        o.fixAxis = v[0] - 'x';
+        return true;
+    }
+    if (name == "--fix-below") {
+        o.fixBelowGiven = parseDouble(v, -HUGE_VAL, o.fixBelow);
+        return o.fixBelowGiven;
+    }
+    if (name == "--tool-radius") return parseDouble(v, tiny, o.toolRadius);
+    if (name == "--tool-length") return parseDouble(v, 0.0, o.toolLength);
+    if (name == "--threads") return parseInt(v, 1, 1024, o.threads);
+    return false;
+}
+
+// 0 parsed, 1 help printed, 2 bad command line (reported).
+int parseCommandLine(int argc, char** argv, PrepOptions& o) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        printUsage(stdout);
+        return 1;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "Error: no shape given.\n");
+        return 2;
+    }
+    int a = 2;
+    const std::string shape = argv[1];
+    if (shape == "bar") {
+        o.shape = Shape::Bar;
+    } else if (shape == "blob") {
+        o.shape = Shape::Blob;
+    } else if (shape == "obj" && argc > 2 && argv[2][0] != '-') {
+        o.shape = Shape::Obj;
+        o.objPath = argv[a++];
+    } else {
+        std::fprintf(stderr, "Error: unknown shape \"%s\" (bar, blob, or obj followed by a mesh file).\n", argv[1]);
+        return 2;
+    }
+    for (; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--help") == 0) {
+            printUsage(stdout);
+            return 1;
+        }
+        const char* option = argv[a];
+        if (!parseOption(argc, argv, a, o)) {
+            std::fprintf(stderr, "Error: invalid option or value \"%s\"%s%s.\n", option, a < argc ? " " : "",
+                         a < argc && option != argv[a] ? argv[a] : "");
+            return 2;
+        }
+    }
+    if (o.out.empty()) {
+        std::fprintf(stderr, "Error: --out DIR is required.\n");
+        return 2;
+    }
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    PrepOptions options;
+    int parsed = parseCommandLine(argc, argv, options);
+    if (parsed == 1) return 0;
+    if (parsed == 2) {
+        printUsage(stderr);
+        return 2;
+    }
+    PrepSummary summary;
+    if (prepareScene(options, summary) != 0) return 1;
+    printSummary(summary, options.out);
+    return 0;
+}
