@@ -46,7 +46,7 @@ void HapticState::attachPointShell(int numPoints, const float* restPositions, co
     displayQFloat_ = allocateAlignedFloats(static_cast<std::size_t>(reduced.paddedLength));
     if (tree == nullptr) return;
     contactScene.tree = tree;
-    traversal.attach(*tree);
+    traversal.attach(contactScene);
     setMaxNumProcessedNodes(maxNumProcessedNodes, lowRatio);
 }
 

@@ -1,0 +1,144 @@
+// The servo tick on a whole state: workspace indexing, the snap, the camera
+// turn, the safety limit and torque scaling of the device output, and a
+// thousand ticks in contact without an allocation.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "servo/deviceCommand.h"
+#include "servoTickFixture.h"
+#include "support/allocationCounter.h"
+#include "support/captureStdout.h"
+
+namespace {
+
+using ServoTick = ServoTickFixture;
+
+void expectNear(const std::array<float, 3>& a, const std::array<float, 3>& b, float tolerance) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tolerance) << "component " << i;
+}
+
+TEST_F(ServoTick, ObjectFollowsTheHandleThroughTheCameraMap) {
+    build();
+    feed({0.05f, 0.0f, 0.0f});
+    ticks(200);
+    expectNear(objectPosition(), {0.05f, 0.0f, 0.0f}, 1e-5f);
+    expectNear(appliedForce(), {0, 0, 0}, 1e-4f);
+}
+
+TEST_F(ServoTick, WhileTheButtonIsHeldTheObjectStaysAndNoForceIsSent) {
+    build();
+    feed({0.02f, 0, 0});
+    ticks(100);
+    const auto before = objectPosition();
+    const auto rotationBefore = objectRotation();
+    // Pressed, the handle moves and turns; nothing follows.
+    feed({0.02f, 0, 0}, 1);
+    ticks(1);
+    const std::array<float, 9> turned = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    feed({0.3f, 0.2f, 0.1f}, 1, turned);
+    ticks(50);
+    EXPECT_TRUE(state->indexing.indexLatch.load());
+    expectNear(objectPosition(), before, 0);
+    expectNear(appliedForce(), {0, 0, 0}, 0);
+    // Released where it was moved to: the offsets absorb the motion.
+    feed({0.3f, 0.2f, 0.1f}, 0, turned);
+    ticks(50);
+    EXPECT_FALSE(state->indexing.indexLatch.load());
+    expectNear(objectPosition(), before, 1e-5f);
+    const auto rotationAfter = objectRotation();
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(rotationAfter[k], rotationBefore[k], 1e-5f);
+}
+
+TEST_F(ServoTick, SnapPutsTheObjectOnTheDeviceAtOnce) {
+    build();
+    feed({0.4f, -0.3f, 0.2f});  // far beyond one step
+    state->switches.snapObjectToDevice = 1;
+    ticks(1);
+    expectNear(objectPosition(), {0.4f, -0.3f, 0.2f}, 1e-6f);
+    expectNear(appliedForce(), {0, 0, 0}, 1e-6f);
+    EXPECT_EQ(state->switches.snapObjectToDevice.load(), 0);
+}
+
+TEST_F(ServoTick, CameraTurnKeepsTheObjectStill) {
+    build();
+    camera->setTurnListener([this](const double A[9]) { state->rotateObject(A); });
+    feed({0.02f, 0.01f, -0.03f});
+    ticks(100);
+    const auto before = objectPosition();
+    camera->rotateLongitude(7.0);  // 0.35 rad
+    ticks(20);
+    expectNear(objectPosition(), before, 1e-5f);
+    EXPECT_EQ(state->indexing.rotatePending.load(), 0);
+}
+
+TEST_F(ServoTick, ContactTicksAllocateNothing) {
+    build(-0.05f);  // the patch inside the object
+    feed({0.0f, 0.0f, 0.1f});
+    ticks(5);
+    ASSERT_GT(state->statistics.pointsInContact.load(), 0);
+    const long before = allocationsOnThisThread();
+    ticks(1000);
+    EXPECT_EQ(allocationsOnThisThread() - before, 0);
+    EXPECT_GT(state->statistics.pointsInContact.load(), 0);
+}
+
+// The device output of a given coupling wrench, with the identity map.
+struct OutputCase {
+    const char* name;
+    float force;       // along x, N
+    int renderForces;
+    bool message;
+    float sentForce;
+    float lastForce;
+};
+
+class DeviceOutput : public ServoTickFixture, public testing::WithParamInterface<OutputCase> {};
+
+TEST_P(DeviceOutput, SafetyLimitAtEightAndAHalfNewtons) {
+    const OutputCase c = GetParam();
+    build();
+    state->setRenderForces(c.renderForces);
+    const float F[3] = {c.force, 0, 0}, T[3] = {0, 0, 0};
+    DeviceCommand command{};
+    const std::string out = captureStdout([&] { command = commandDevice(*state, F, T, true, false); });
+    EXPECT_EQ(out.find("Maximum force exceeded.") != std::string::npos, c.message) << out;
+    EXPECT_NEAR(command.sentForce[0], c.sentForce, 1e-5f);
+    EXPECT_NEAR(state->output.lastForce[0].load(), c.lastForce, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceOutput,
+                         testing::Values(OutputCase{"JustBelow", 8.4999f, 1, false, 8.4999f, 8.4999f},
+                                         OutputCase{"ExactlyTheLimitIsClamped", 8.5f, 1, true, 8.49f, 8.49f},
+                                         OutputCase{"TwentyNewtonsClamped", 20.0f, 1, true, 8.49f, 8.49f},
+                                         OutputCase{"ForcesOffSkipTheTest", 20.0f, 0, false, 0.0f, 20.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServoTick, SafetySwitchEndsTheProcessAtTheLimit) {
+    build();
+    state->switches.forceSafetySwitch = 1;
+    const float F[3] = {0, 8.5f, 0}, T[3] = {0, 0, 0};
+    EXPECT_EXIT(
+        {
+            stdoutToStderr();
+            commandDevice(*state, F, T, true, false);
+        },
+        testing::ExitedWithCode(1), "Maximum force exceeded. Force was: 0.000000 8.500000 0.000000. Magnitude: 8.500000.");
+}
+
+TEST_F(ServoTick, TorqueXAndYCarryTheAxisFactor) {
+    build();
+    const float F[3] = {0, 0, 0}, T[3] = {1, 1, 1};
+    const float scale = state->coupling.torqueOutputScale.load();
+    DeviceCommand command = commandDevice(*state, F, T, true, false);
+    EXPECT_FLOAT_EQ(command.torque[0], 3.029f * scale);
+    EXPECT_FLOAT_EQ(command.torque[1], 3.029f * scale);
+    EXPECT_FLOAT_EQ(command.torque[2], scale);
+    command = commandDevice(*state, F, T, false, false);
+    EXPECT_EQ(command.torque[0], 0.0f);
+    EXPECT_EQ(command.torque[2], 0.0f);
+}
+
+}  // namespace

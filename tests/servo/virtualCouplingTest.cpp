@@ -1,0 +1,147 @@
+// The virtual coupling step: one-tick landing, velocity limits, the
+// saturating spring, the rank hysteresis of the singular-value solve, static
+// damping.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "servo/virtualCoupling.h"
+#include "support/captureStdout.h"
+
+namespace {
+
+constexpr float kVc = 2.0f;
+
+CouplingConfig config(bool saturation, bool rotational) {
+    return {kVc, 3.0f, saturation, 1.0f, 1.0f / (2 * kVc), 0.5f, 0.1f, 0.2f, rotational};
+}
+
+ContactResult noContact() {
+    ContactResult r{};
+    r.reset();
+    return r;
+}
+
+float length(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+struct LandingCase {
+    const char* name;
+    bool saturation;
+    bool rotational;
+};
+
+class CouplingLanding : public testing::TestWithParam<LandingCase> {};
+
+// Without contact the object lands on the device in one tick (within the
+// step limit, and within d0 when saturating), whichever solve is used.
+TEST_P(CouplingLanding, NoContactLandsOnTheDeviceInOneTick) {
+    const LandingCase c = GetParam();
+    const float delta[3] = {0.03f, -0.02f, 0.01f};
+    std::atomic<int> dofs{c.rotational ? 6 : 3};
+    float x[6];
+    const std::string out =
+        captureStdout([&] { couplingStep(config(c.saturation, c.rotational), noContact(), delta, {}, dofs, x); });
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(x[a], delta[a], 1e-6f);
+    for (int a = 3; a < 6; ++a) EXPECT_NEAR(x[a], 0.0f, 1e-6f);
+    EXPECT_EQ(dofs.load(), c.rotational ? 6 : 3);
+    EXPECT_EQ(out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Solves, CouplingLanding,
+                         testing::Values(LandingCase{"Cramer", false, false}, LandingCase{"Svd3", true, false},
+                                         LandingCase{"LU6", false, true}, LandingCase{"Svd6", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VirtualCoupling, FarDeviceMovesTheObjectByTheStepLimit) {
+    const float delta[3] = {0.6f, 0.0f, 0.8f};  // 10 x maxStepDisplacement
+    std::atomic<int> dofs{3};
+    float x[6];
+    couplingStep(config(false, false), noContact(), delta, {}, dofs, x);
+    EXPECT_NEAR(length(x), 0.1f, 1e-6f);
+    EXPECT_NEAR(x[0], 0.06f, 1e-6f);
+    EXPECT_NEAR(x[2], 0.08f, 1e-6f);
+}
+
+TEST(VirtualCoupling, LargeRotationIsLimitedToTheStepAngle) {
+    const float delta[3] = {0, 0, 0};
+    // The object is turned 90 degrees about z from the handle.
+    const Quaternion qErr{std::sqrt(0.5f), 0, 0, std::sqrt(0.5f)};
+    std::atomic<int> dofs{6};
+    float x[6];
+    couplingStep(config(false, true), noContact(), delta, qErr, dofs, x);
+    EXPECT_NEAR(length(x + 3), 0.2f, 1e-6f);
+    EXPECT_LT(x[5], 0.0f);  // towards the handle
+}
+
+TEST(VirtualCoupling, SaturatedSpringAtTwiceD0GivesPoint8161OfTheMaximum) {
+    const CouplingConfig c = config(true, false);
+    const float d0 = c.saturationDistance;
+    const float delta[3] = {0.0f, 2 * d0, 0.0f};
+    float force[3], stiffness[9];
+    couplingSpring(c, delta, force, stiffness);
+    EXPECT_NEAR(length(force), c.maxCouplingForce * (1 - std::exp(-1.0f) / 2), 1e-6f);
+    EXPECT_NEAR(length(force) / c.maxCouplingForce, 0.8161f, 1e-4f);
+    // At d0 the saturated spring joins the linear one.
+    const float atD0[3] = {d0 * 1.000001f, 0, 0};
+    couplingSpring(c, atD0, force, stiffness);
+    EXPECT_NEAR(force[0], kVc * d0, 1e-5f);
+}
+
+TEST(VirtualCoupling, FullStaticDampingHoldsTheObjectInContact) {
+    ContactResult contact = noContact();
+    contact.pointsInContact = 1;
+    CouplingConfig c = config(false, true);
+    c.staticDamping = 1.0f;
+    const float delta[3] = {0.05f, 0, 0};
+    std::atomic<int> dofs{6};
+    float x[6];
+    couplingStep(c, contact, delta, {1, 0, 0, 0}, dofs, x);
+    for (float v : x) EXPECT_EQ(v, 0.0f);
+}
+
+// The rank of a diagonal system -k_vc diag(1, ..., 1, s) with the previous
+// rank, the messages it prints and the rank it stores.
+struct RankCase {
+    const char* name;
+    int n;
+    int previousRank;
+    float smallest;  // s, in units of k_vc
+    int rank;
+    const char* message;
+};
+
+class RankHysteresis : public testing::TestWithParam<RankCase> {};
+
+TEST_P(RankHysteresis, KeepsOrDropsTheSmallestDirection) {
+    const RankCase c = GetParam();
+    float A[36] = {}, b[6] = {}, target[6] = {1, 2, 3, 4, 5, 6}, x[6];
+    for (int i = 0; i < c.n; ++i) A[i + c.n * i] = -kVc;
+    A[(c.n - 1) * (c.n + 1)] = -kVc * c.smallest;
+    int rank = -1;
+    const std::string out =
+        captureStdout([&] { rank = singularValueSolve(c.n, A, b, target, kVc * 0.001f, c.previousRank, x); });
+    EXPECT_EQ(rank, c.rank);
+    EXPECT_EQ(out, c.message);
+    // With b = 0 the step is the null-space target's part in the dropped directions.
+    EXPECT_NEAR(x[c.n - 1], rank < c.n ? target[c.n - 1] : 0.0f, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RankHysteresis,
+    testing::Values(
+        RankCase{"SixKeepsAboveATenthOfTheThreshold", 6, 6, 0.0005f, 6, ""},
+        RankCase{"SixDropsBelowATenth", 6, 6, 0.00005f, 5,
+                 "Virtual coupling rank is degenerate: 5; invoking degenerate rank handling.\n"},
+        RankCase{"DroppedDirectionStaysOutBelowTheFullThreshold", 6, 5, 0.0005f, 5,
+                 "Virtual coupling rank is degenerate: 5; invoking degenerate rank handling.\n"},
+        RankCase{"DroppedDirectionReturnsAtTheFullThreshold", 6, 5, 0.00101f, 6,
+                 "Full rank (6) detected (end of degeneracy).\n"},
+        RankCase{"ThreeDrops", 3, 3, 0.00005f, 2,
+                 "Degenerate virtual coupling system matrix rank encountered: 2 . Invoking degenerate rank "
+                 "handling.\n"},
+        RankCase{"ThreeReturns", 3, 2, 0.002f, 3, "Full rank (3) detected (end of degeneracy).\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

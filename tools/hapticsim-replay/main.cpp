@@ -1,0 +1,97 @@
+// hapticsim-replay: the haptic loop without graphics. Loads a scene as
+// hapticsim does, drives the simulated device with a trajectory, runs the
+// servo ticks as fast as possible or through the scheduler in real time,
+// writes the recording frames and prints the tick statistics.
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/hapticScene.h"
+#include "app/sceneConfiguration.h"
+#include "device/deviceSetup.h"
+#include "device/schedulerControl.h"
+#include "device/simulatedDeviceControl.h"
+#include "device/trajectory.h"
+#include "replayOptions.h"
+#include "tickRecord.h"
+
+namespace {
+
+SceneConfiguration config;
+OptionString deviceName;
+
+void applyOverrides(const ReplayOptions& o, SceneConfiguration& c) {
+    if (o.budget > 0) c.maxNumProcessedNodes = o.budget;
+    if (o.allPoints) c.enableNestedTree = 0;
+    if (o.rigid) c.rigidSimulation = 1;
+}
+
+// The device reads its settings file, but the poses come from the replay.
+void initializeDevice() {
+    SimulatedDeviceSettings settings;
+    if (loadSimulatedDeviceSettings(kSimulatedDeviceSettingsPath, settings) != 0) std::exit(1);
+    settings.trajectoryFile = kNoFile;
+    useSimulatedDeviceSettings(settings);
+    initDevice(deviceName, false);
+}
+
+// The servo rate of the run: time step, step limits and the integrator.
+void setRate(HapticScene& scene, unsigned long rate) {
+    HapticState& s = *scene.state;
+    const double dt = 1.0 / static_cast<double>(rate);
+    s.rate.schedulerRate.store(static_cast<double>(rate));
+    s.rate.timestep.store(dt);
+    s.limits.applyTimestep(dt);
+    scene.integrator->changeTimestep(dt);
+}
+
+void startRecording(HapticState& s, const ReplayOptions& o, long ticks) {
+    s.recording.recordingCapacity = static_cast<int>(ticks);
+    s.recording.playbackLength = static_cast<int>(ticks);
+    if (!o.outFile.empty()) s.recording.prepareWriteBuffer(o.outFile.c_str());
+    s.recording.playbackIndex.store(0);
+    s.recording.running.store(!o.outFile.empty());
+}
+
+void runRealtime(TickRecord& record, unsigned long rate) {
+    hdSetSchedulerRate(rate);
+    bindServoTick(runRecordedTick, &record);
+    scheduleServo();
+    while (!record.done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stopScheduler();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ReplayOptions options;
+    if (int status = parseReplayOptions(argc, argv, options); status != 0) return status == 2 ? 0 : 1;
+    std::printf("Starting application.\n");
+    std::printf("Loading scene configuration from %s.\n", options.sceneFile.c_str());
+    readDeviceNameFile(deviceName);
+    readSceneConfiguration(options.sceneFile.c_str(), false, config);
+    applyOverrides(options, config);
+
+    Trajectory trajectory;
+    if (trajectory.load(options.trajectoryFile.c_str()) != 0) return 1;
+    const long ticks = options.ticks > 0 ? options.ticks : trajectory.numFrames();
+
+    HapticScene scene;
+    assembleHapticScene(config, scene);
+    setRate(scene, options.rate);
+    initializeDevice();
+
+    HapticState& state = *scene.state;
+    TickRecord record(ticks, trajectory, state);
+    startRecording(state, options, ticks);
+    state.switches.snapObjectToDevice.store(1);
+    if (options.realtime) {
+        runRealtime(record, options.rate);
+    } else {
+        while (!record.done()) record.runTick();
+    }
+    std::fflush(stdout);
+    printFigures(record, options.realtime, 1.0 / static_cast<double>(options.rate));
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The command line of hapticsim-replay.
+
+#include <string>
+
+struct ReplayOptions {
+    std::string sceneFile;
+    std::string trajectoryFile = "demoTrajectory.matrix";
+    long ticks = -1;  // -1: the trajectory's length
+    std::string outFile;
+    bool realtime = false;
+    unsigned long rate = 1000;
+    int budget = -1;  // -1: the scene's maxNumProcessedNodes
+    bool allPoints = false;
+    bool rigid = false;
+};
+
+// 0 to run, 1 after a usage error (printed), 2 after --help.
+int parseReplayOptions(int argc, char** argv, ReplayOptions& options);

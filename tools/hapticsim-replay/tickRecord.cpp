@@ -1,0 +1,73 @@
+#include "tickRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "device/simulatedDeviceControl.h"
+#include "device/trajectory.h"
+#include "servo/hapticServoTick.h"
+#include "servo/hapticState.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The nearest-rank percentile of sorted values.
+double nearestRank(const std::vector<double>& sorted, double p) {
+    const std::size_t rank = static_cast<std::size_t>(std::ceil(p / 100.0 * sorted.size()));
+    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
+}  // namespace
+
+TickRecord::TickRecord(long n, const Trajectory& t, HapticState& s)
+    : ticks(n), trajectory(t), state(s), startSeconds(n), durationMicros(n), pointsInContact(n), pointsEvaluated(n),
+      forceNewtons(n) {}
+
+void TickRecord::runTick() {
+    const long i = count.load(std::memory_order_relaxed);
+    if (i >= ticks) return;
+    // The last pose holds when the run is longer than the trajectory.
+    const int frame = static_cast<int>(std::min<long>(i, trajectory.numFrames() - 1));
+    feedSimulatedDevicePose(trajectory.transform(frame), 0);
+    const Clock::time_point start = Clock::now();
+    if (i == 0) first_ = start;
+    hapticServoTick(state);
+    const Clock::time_point end = Clock::now();
+    startSeconds[i] = std::chrono::duration<double>(start - first_).count();
+    durationMicros[i] = std::chrono::duration<double, std::micro>(end - start).count();
+    pointsInContact[i] = state.contact.pointsInContact;
+    pointsEvaluated[i] = state.contact.pointsEvaluated;
+    float f2 = 0.0f;
+    for (const auto& f : state.output.lastForce) f2 += f.load(std::memory_order_relaxed) * f.load(std::memory_order_relaxed);
+    forceNewtons[i] = std::sqrt(f2);
+    count.store(i + 1, std::memory_order_release);
+}
+
+void runRecordedTick(void* record) { static_cast<TickRecord*>(record)->runTick(); }
+
+void printFigures(const TickRecord& r, bool realtime, double periodSeconds) {
+    const long n = r.count.load();
+    std::vector<double> sorted(r.durationMicros.begin(), r.durationMicros.begin() + n);
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0.0, evaluated = 0.0;
+    for (double d : sorted) sum += d;
+    for (long i = 0; i < n; ++i) evaluated += r.pointsEvaluated[i];
+    std::printf("ticks: %ld\n", n);
+    std::printf("tick_us_mean: %.3f\n", sum / n);
+    std::printf("tick_us_p50: %.3f\n", nearestRank(sorted, 50));
+    std::printf("tick_us_p99: %.3f\n", nearestRank(sorted, 99));
+    std::printf("tick_us_p999: %.3f\n", nearestRank(sorted, 99.9));
+    std::printf("tick_us_max: %.3f\n", sorted.back());
+    if (realtime) {
+        long late = 0;
+        for (long i = 1; i < n; ++i) late += r.startSeconds[i] - r.startSeconds[i - 1] > 2.0 * periodSeconds;
+        long overrun = std::count_if(sorted.begin(), sorted.end(), [&](double d) { return d > periodSeconds * 1e6; });
+        std::printf("ticks_over_period: %ld\n", late);
+        std::printf("ticks_longer_than_period: %ld\n", overrun);
+    }
+    std::printf("max_points_in_contact: %d\n", *std::max_element(r.pointsInContact.begin(), r.pointsInContact.begin() + n));
+    std::printf("max_force_N: %.6f\n", *std::max_element(r.forceNewtons.begin(), r.forceNewtons.begin() + n));
+    std::printf("mean_points_evaluated: %.3f\n", evaluated / n);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What hapticsim-replay keeps of every servo tick, in storage made before
+// the first tick (the tick allocates nothing), and the figures it prints.
+
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+class HapticState;
+class Trajectory;
+
+struct TickRecord {
+    TickRecord(long ticks, const Trajectory& trajectory, HapticState& state);
+
+    // Feeds the trajectory's pose for the next tick, runs the tick and
+    // records it; does nothing once every tick ran.
+    void runTick();
+    bool done() const { return count.load(std::memory_order_acquire) >= ticks; }
+
+    const long ticks;
+    const Trajectory& trajectory;
+    HapticState& state;
+    std::atomic<long> count{0};
+    std::vector<double> startSeconds;   // since the first tick
+    std::vector<double> durationMicros;
+    std::vector<int> pointsInContact;
+    std::vector<int> pointsEvaluated;
+    std::vector<float> forceNewtons;
+
+private:
+    std::chrono::steady_clock::time_point first_;
+};
+
+// Prints the figures as 'name: value' lines; ticks_over_period (ticks that
+// started more than one period late, as hapticsim-schedstat counts them) only
+// for a real-time run.
+void printFigures(const TickRecord& record, bool realtime, double periodSeconds);
+
+// The servo callback's form of runTick.
+void runRecordedTick(void* record);
