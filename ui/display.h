@@ -1,0 +1,11 @@
+#pragma once
+// The graphics window's display callback: the scene and the statistics,
+// drawn from the current snapshot only, so drawing never waits for the
+// servo thread.
+
+void display();
+void reshape(int width, int height);
+
+// Compiles the two sphere lists of the BD-Tree display: solid white at
+// alpha 0.35 and black wire-frame, 25 slices and stacks each.
+void buildSphereLists();
