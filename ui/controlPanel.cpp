@@ -10,7 +10,7 @@ namespace {
 ControlPanel* thePanel = nullptr;
 
 constexpr int kPanelWidth = 420;
-constexpr int kPanelHeight = 900;
+constexpr int kPanelHeight = 1000;
 constexpr float kFieldWidth = 110.0f;
 
 // Every input event may change a control: let ImGui see it over a few
@@ -108,6 +108,9 @@ ControlPanel::ControlPanel(PanelContext& context, int graphicsWindow)
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no layout file left behind
     ImGui::StyleColorsLight();
+    // Compact rows, so the whole panel fits the window with its sections closed.
+    ImGui::GetStyle().ItemSpacing.y = 2.0f;
+    ImGui::GetStyle().FramePadding.y = 1.0f;
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
     installCallbacks();

@@ -193,7 +193,7 @@ OverlayInputs overlayInputs(const UiScene& ui) {
 
 }  // namespace
 
-void display() {
+void drawFrame() {
     UiScene& ui = uiScene();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
@@ -205,6 +205,10 @@ void display() {
                 ui.scene.windowWidth, ui.scene.windowHeight);
     if (GLenum error = glGetError(); error != GL_NO_ERROR)
         std::printf("OpenGL Error (inside the display function): %s\n", gluErrorString(error));
+}
+
+void display() {
+    drawFrame();
     glutSwapBuffers();
 }
 

@@ -4,6 +4,8 @@
 // servo thread.
 
 void display();
+// The same frame without the buffer swap, for screenshots of the back buffer.
+void drawFrame();
 void reshape(int width, int height);
 
 // Compiles the two sphere lists of the BD-Tree display: solid white at

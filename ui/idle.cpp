@@ -10,6 +10,7 @@
 #include "graphics/sceneObjectReduced.h"
 #include "io/fileHandle.h"
 #include "servo/hapticState.h"
+#include "ui/display.h"
 #include "ui/uiScene.h"
 #include "ui/windowTitle.h"
 
@@ -93,7 +94,10 @@ void dumpNormals() {
 void idle() {
     UiScene& ui = uiScene();
     glutSetWindow(ui.graphicsWindow);
-    if (ui.frameDump.on()) ui.frameDump.saveFrame(ui.scene.windowWidth, ui.scene.windowHeight);
+    if (ui.frameDump.on()) {
+        drawFrame();
+        ui.frameDump.saveFrame(ui.scene.windowWidth, ui.scene.windowHeight);
+    }
     if (!hdWaitForCompletion(servoCallbackHandle(), HD_WAIT_CHECK_STATUS)) servoCallbackExited();
     copyState(ui);
     if (ui.normalsDumpRequested) {

@@ -15,9 +15,9 @@ bool saveScreenshot(const char* path, int width, int height) {
     // Rows are packed tightly whatever the width, so a row never spills into
     // the next one.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // The front buffer holds the frame last shown; the back buffer is undefined
-    // after a swap.
-    glReadBuffer(GL_FRONT);
+    // The caller has just drawn the frame into the back buffer: the front
+    // buffer's contents are not kept by every implementation.
+    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     return writePPM(path, width, height, pixels.data());
 }

@@ -7,5 +7,6 @@
 // whether every byte was written.
 bool writePPM(const char* path, int width, int height, const unsigned char* bottomUpRows);
 
-// Reads the current window's frame buffer and writes it with writePPM.
+// Reads the current window's back buffer, just drawn, and writes it with
+// writePPM.
 bool saveScreenshot(const char* path, int width, int height);
