@@ -1,13 +1,16 @@
 // Contact of a 32768-point shell with r = 30 against a 256^3 field in
 // sustained deep contact: the BD-Tree traversal at budgets 1000, 5000 and
 // 20000 against evaluating every point. Counters per second: child nodes
-// evaluated, point distances computed ("lookups").
+// evaluated, point distances computed ("lookups"). Budget 1000 without
+// temporal coherence re-evaluates the same few hundred points every tick:
+// the figure with warm caches.
 
 #include <benchmark/benchmark.h>
 
 #include <mutex>
 
 #include "bench/contactSceneFixture.h"
+#include "servo/pointEvaluation.h"
 
 namespace {
 
@@ -56,6 +59,57 @@ void Traversal(benchmark::State& state) {
     state.counters["level"] = s.traversal.renderedLevel.load();
 }
 
+// The point evaluation alone as the traversal runs it (modal rows at r =
+// 30, transform, field lookup, in batches of 16 placed and prefetched before
+// their lookups), over the first 1024 point blocks in breadth-first order,
+// again and again: warm caches.
+void PointEvaluations(benchmark::State& state) {
+    contactScene::Scene& s = contactScene::scene();
+    s.advance(1);
+    s.result.reset();
+    PointEvaluator evaluator(s.scene, s.settings, s.tick.objectRotation, s.tick.objectPosition, s.reduced, s.result);
+    const TraversalTree& tree = s.traversal.tree;
+    std::vector<int> points(1024);  // the centre point of each block
+    for (const TraversalNode& n : tree.nodes)
+        if (n.pointBlock >= 0 && n.pointBlock < 1024) points[n.pointBlock] = n.centerPoint;
+    PointEvaluator::Placed batch[16];
+    float sum = 0.0f;
+    for (auto _ : state) {
+        for (int b0 = 0; b0 < 1024; b0 += 16) {
+            for (int i = 0; i < 16; ++i) {
+                const float* block = tree.block(b0 + i);
+                evaluator.place(points[b0 + i], block, block + tree.blockStride - 4, batch[i]);
+                evaluator.prefetch(batch[i]);
+            }
+            for (int i = 0; i < 16; ++i) sum += evaluator.distance<BoxRule::kFacesInside>(batch[i]);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["evaluations/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1024, benchmark::Counter::kIsRate);
+}
+
+// The same points one after the other, rows and rest positions read from
+// the point shell's own arrays: the straightforward evaluation.
+void PointEvaluationsOneByOne(benchmark::State& state) {
+    contactScene::Scene& s = contactScene::scene();
+    s.advance(1);
+    s.result.reset();
+    PointEvaluator evaluator(s.scene, s.settings, s.tick.objectRotation, s.tick.objectPosition, s.reduced, s.result);
+    std::vector<int> points(1024);
+    for (const TraversalNode& n : s.traversal.tree.nodes)
+        if (n.pointBlock >= 0 && n.pointBlock < 1024) points[n.pointBlock] = n.centerPoint;
+    PointEvaluator::Placed placed;
+    float sum = 0.0f;
+    for (auto _ : state)
+        for (int p : points) sum += evaluator.evaluate<BoxRule::kFacesInside>(p, placed);
+    benchmark::DoNotOptimize(sum);
+    state.counters["evaluations/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1024, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(PointEvaluations);
+BENCHMARK(PointEvaluationsOneByOne);
 BENCHMARK(AllPoints)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Traversal)
     ->ArgNames({"budget", "coherence"})
@@ -63,6 +117,7 @@ BENCHMARK(Traversal)
     ->Args({5000, 1})
     ->Args({20000, 1})
     ->Args({20000, 0})
+    ->Args({1000, 0})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

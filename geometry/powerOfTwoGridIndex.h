@@ -39,6 +39,21 @@ public:
                fx * ((1 - fy) * (1 - fz) * c100 + fy * (1 - fz) * c110 + (1 - fy) * fz * c101 + fy * fz * c111);
     }
 
+    // Asks the cache for the eight corners lookup(u) may read (four lines),
+    // so several lookups can wait on memory at once.
+    void prefetch(const float u[3]) const {
+        int ix, iy, iz;
+        float f;
+        split(u[0], ix, f);
+        split(u[1], iy, f);
+        split(u[2], iz, f);
+        const float* c = values_ + ix + strideY_ * iy + strideZ_ * iz;
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + strideY_);
+        __builtin_prefetch(c + strideZ_);
+        __builtin_prefetch(c + strideZ_ + strideY_);
+    }
+
     int log2Resolution() const { return log2Resolution_; }
     int resolution() const { return resolution_; }
     std::ptrdiff_t strideY() const { return strideY_; }

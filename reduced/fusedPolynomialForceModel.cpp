@@ -4,6 +4,15 @@
 
 #include <cstring>
 
+// One copy per vector width, chosen when the program loads. A sanitizer
+// build keeps the default copy only: the loader runs the chooser before the
+// sanitizer's runtime exists, and its instrumented code crashes there.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define HAPTICSIM_WIDEST_VECTORS
+#else
+#define HAPTICSIM_WIDEST_VECTORS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
+
 namespace {
 
 constexpr int kWidth = FusedPolynomialForceModel::kBlockWidth;
@@ -33,7 +42,7 @@ __attribute__((always_inline)) inline void addScaled(Lanes* y, const Lanes* x, d
 // One block of force components: f = the polynomial, J(:, m) = df/dq_m.
 // The derivative of each monomial is split over the variables it contains,
 // so a repeated variable collects its multiplicity by itself.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+HAPTICSIM_WIDEST_VECTORS
 void evaluateBlock(int r, const double* q, const double* A, const double* B, const double* C,
                    double* J, double* forces) {
     auto at = [](const double* p) { return reinterpret_cast<const Lanes*>(p); };

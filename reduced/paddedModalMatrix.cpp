@@ -1,7 +1,7 @@
 #include "reduced/paddedModalMatrix.h"
+#include "reduced/alignedRows.h"
 
 #include <cblas.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,32 +25,12 @@ PaddedModalMatrix::PaddedModalMatrix(int numVertices, int numModes, const float*
 
 PaddedModalMatrix::~PaddedModalMatrix() { std::free(raw_); }
 
-namespace {
-
-// Lane k accumulates the products of entries k, k+4, k+8, ...; the lanes are
-// then summed as (0+2) + (1+3).
-inline float dotAligned(const float* row, const float* q, int length) {
-    __m128 sum = _mm_setzero_ps();
-    for (int j = 0; j < length; j += 4) sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(row + j), _mm_load_ps(q + j)));
-    __m128 pairs = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));  // lanes 0+2, 1+3
-    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
-}
-
-}  // namespace
-
 void PaddedModalMatrix::assembleVertex(int v, const float* q, float* out) const {
-    const float* r = row(3 * v);
-    out[0] = dotAligned(r, q, rowLength_);
-    out[1] = dotAligned(r + rowLength_, q, rowLength_);
-    out[2] = dotAligned(r + 2 * rowLength_, q, rowLength_);
-    out[3] = 0.0f;
+    assembleThreeRows(row(3 * v), rowLength_, q, out);
 }
 
 void PaddedModalMatrix::projectVertexForce(int v, float fx, float fy, float fz, float* qf) const {
-    const float* rx = row(3 * v);
-    const float* ry = rx + rowLength_;
-    const float* rz = ry + rowLength_;
-    for (int j = 0; j < rowLength_; ++j) qf[j] += fx * rx[j] + fy * ry[j] + fz * rz[j];
+    projectThreeRows(row(3 * v), rowLength_, fx, fy, fz, qf);
 }
 
 void PaddedModalMatrix::multiply(const float* q, float* u, float beta) const {

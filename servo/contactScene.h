@@ -5,7 +5,7 @@
 // scene assembly fills it before the servo starts.
 //
 // The deformable distance field will be another source of distances here;
-// pointDistance (pointEvaluation.h) is where it joins.
+// PointEvaluator::fieldDistance (pointEvaluation.h) is where it joins.
 
 #include "geometry/bdTree.h"
 #include "geometry/bdTreeRadiusCoefficients.h"

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "geometry/unitCoordinateBits.h"
+#include "reduced/alignedRows.h"
 #include "servo/contactResult.h"
 #include "servo/contactScene.h"
 #include "servo/contactSettings.h"
@@ -30,39 +31,69 @@ public:
           normals_(settings.useNormals.load(std::memory_order_relaxed) ? scene.normals : nullptr),
           correction_(settings.normalCorrection.load(std::memory_order_relaxed) ? scene.normalCorrection : nullptr),
           qFloat_(reduced.qFloat.get()),
+          rowLength_(scene.modes->rowLength()),
           accumulator_(reduced.forceAccumulator.get()),
           result_(result) {
         std::copy(objectRotation, objectRotation + 9, rotation_);
         std::copy(objectPosition, objectPosition + 3, position_);
     }
 
-    // Distance of point p: deformed position, into the object's frame, field
-    // or voxel map. Remembers the point for addContact.
-    template <BoxRule kRule>
-    float evaluate(int p) {
-        scene_.modes->assembleVertex(p, qFloat_, x_);
-        const float* rest = scene_.restPositions + 3 * p;
+    // A point placed for this tick: deformed position in the scene and in
+    // the object's frame.
+    struct Placed {
+        alignas(16) float x[4];
+        float y[3];
+        int point;
+        const float* rows;  // its modal rows, for the reduced force
+    };
+
+    // Point p from its three modal rows and rest position (wherever they are
+    // stored): x = rest + U_p q, y = R^T (x - objectPosition).
+    void place(int p, const float* rows, const float* rest, Placed& out) const {
+        assembleThreeRows(rows, rowLength_, qFloat_, out.x);
         float relative[3];
         for (int a = 0; a < 3; ++a) {
-            x_[a] += rest[a];
-            relative[a] = x_[a] - position_[a];
+            out.x[a] += rest[a];
+            relative[a] = out.x[a] - position_[a];
         }
-        float y[3];
-        for (int i = 0; i < 3; ++i)  // R^T (x - p)
-            y[i] = rotation_[i] * relative[0] + rotation_[3 + i] * relative[1] + rotation_[6 + i] * relative[2];
-        point_ = p;
-        haveNormal_ = false;
-        const float d = distance<kRule>(p, y);
+        for (int i = 0; i < 3; ++i)
+            out.y[i] = rotation_[i] * relative[0] + rotation_[3 + i] * relative[1] + rotation_[6 + i] * relative[2];
+        out.point = p;
+        out.rows = rows;
+    }
+
+    // Starts fetching the field values the distance of a placed point will
+    // read, and for a point inside the box, near the object, its normal.
+    void prefetch(const Placed& placed) const {
+        if (!insideBox<BoxRule::kFacesInside>(placed.y)) return;
+        if (normals_ != nullptr) __builtin_prefetch(normals_ + 3 * placed.point);
+        if (voxmap_ != nullptr) return;
+        float u[3];
+        field_.normalize(placed.y, u);
+        field_.index().prefetch(u);
+    }
+
+    template <BoxRule kRule>
+    float distance(const Placed& placed) {
+        normalPoint_ = -1;
+        const float d = fieldDistance<kRule>(placed.point, placed.y);
         result_.pointLookups += 1;
         result_.minDistance = std::min(result_.minDistance, d);
         return d;
     }
 
-    // The contact of the point last evaluated, at distance d < 0.
-    void addContact(float d) {
-        const float* n = normal(point_);
+    // Point p, its rows and rest position read from the scene.
+    template <BoxRule kRule>
+    float evaluate(int p, Placed& placed) {
+        place(p, scene_.modes->row(3 * p), scene_.restPositions + 3 * p, placed);
+        return distance<kRule>(placed);
+    }
+
+    // The contact of a placed point at distance d < 0.
+    void addContact(const Placed& placed, float d) {
+        const float* n = normal(placed.point);
         const float f[3] = {d * n[0], d * n[1], d * n[2]};
-        const float r[3] = {x_[0] - position_[0], x_[1] - position_[1], x_[2] - position_[2]};
+        const float r[3] = {placed.x[0] - position_[0], placed.x[1] - position_[1], placed.x[2] - position_[2]};
         result_.pointsInContact += 1;
         float rf[3], rn[3];
         cross(r, f, rf);
@@ -71,13 +102,13 @@ public:
             result_.force[a] += f[a];
             result_.torque[a] += rf[a];
         }
-        scene_.modes->projectVertexForce(point_, -f[0], -f[1], -f[2], accumulator_);
+        projectThreeRows(placed.rows, rowLength_, -f[0], -f[1], -f[2], accumulator_);
         addStiffness(n, f, r, rn);
     }
 
 private:
     template <BoxRule kRule>
-    float distance(int p, const float y[3]) {
+    bool insideBox(const float y[3]) const {
         const float* lo = field_.boxMin();
         const float* hi = field_.boxMax();
         bool inside = true;
@@ -87,7 +118,12 @@ private:
             else
                 inside = inside && y[a] >= lo[a] && y[a] <= hi[a];
         }
-        if (!inside)
+        return inside;
+    }
+
+    template <BoxRule kRule>
+    float fieldDistance(int p, const float y[3]) {
+        if (!insideBox<kRule>(y))
             return kRule == BoxRule::kStrictlyInside ? field_.minBoundaryValue() : field_.distance(y);
         float u[3];
         field_.normalize(y, u);
@@ -113,13 +149,14 @@ private:
         return d;
     }
 
+    // Computed once per point: a surface cell and the contact both need it.
     const float* normal(int p) {
-        if (!haveNormal_) {
+        if (normalPoint_ != p) {
             if (normals_ == nullptr)
                 std::fill(normal_, normal_ + 3, 0.0f);
             else
                 pointNormal(normals_, correction_, qFloat_, p, normal_);
-            haveNormal_ = true;
+            normalPoint_ = p;
         }
         return normal_;
     }
@@ -150,12 +187,11 @@ private:
     const float* normals_;
     const PaddedModalMatrix* correction_;
     const float* qFloat_;
+    int rowLength_;
     float* accumulator_;
     ContactResult& result_;
     float rotation_[9];
     float position_[3];
-    alignas(16) float x_[4];  // deformed position of the point last evaluated
     float normal_[3];
-    int point_ = 0;
-    bool haveNormal_ = false;
+    int normalPoint_ = -1;  // the point normal_ belongs to
 };

@@ -29,7 +29,7 @@ void checkTreeMatchesOrExit(const BDTree& tree, const BDTreeRadiusCoefficients& 
 
 void TraversalBuffers::attach(const ContactScene& scene) {
     checkTreeMatchesOrExit(*scene.tree, *scene.radiusCoefficients, scene.modes->numModes(), scene.numPoints);
-    tree.build(*scene.tree);
+    tree.build(scene);
     const std::size_t numNodes = tree.nodes.size();
     nextCheckTick.assign(numNodes, 0);
     for (auto* list : {&spherePoints, &displaySpherePoints, &evaluatedPoints, &contactPoints, &displayEvaluatedPoints,
@@ -39,6 +39,10 @@ void TraversalBuffers::attach(const ContactScene& scene) {
     displaySphereRadii.assign(numNodes, 0.0f);
     sphereCount = displaySphereCount = evaluatedCount = contactCount = 0;
     displayEvaluatedCount = displayContactCount = 0;
+    // Budget 0 until set: the root's children only, never past the queue.
+    budget = lowBudget = 0;
+    queue.assign(1, 0);
+    queueDistance.assign(1, 0.0f);
     maxRenderedNodeLevel.store(tree.numLevels - 1, std::memory_order_relaxed);
     renderedLevel.store(0, std::memory_order_relaxed);
 }

@@ -16,12 +16,12 @@ struct TraversalBuffers {
     // Lays the tree and the point shell out for the traversal (scene.tree,
     // radiusCoefficients, modes, restPositions and numPoints must be set),
     // sizes the per-node and list arrays and sets maxRenderedNodeLevel to the
-    // tree's levels minus 1. The budget buffers stay empty until
-    // setMaxNumProcessedNodes. The traversal indexes the point shell with
-    // the tree's centre points and the radius coefficients with node and
-    // mode numbers, so a tree for another point count, or a
-    // radius-correction file for other modes or another tree (one left from
-    // an earlier scene), is refused with a message and exit status 1.
+    // tree's levels minus 1. The budget is 0 until setMaxNumProcessedNodes.
+    // The traversal indexes the point shell with the tree's centre points
+    // and the radius coefficients with node and mode numbers, so a tree for
+    // another point count, or a radius-correction file for other modes or
+    // another tree (one left from an earlier scene), is refused with a
+    // message and exit status 1.
     void attach(const ContactScene& scene);
     bool attached() const { return !tree.nodes.empty(); }
 

@@ -151,3 +151,27 @@ TEST(ContactForce, PointOnAFaceOfTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// Normal correction C q = (0.5, 0, 0) tilts the stored normal (0, 0, 1) to
+// (-0.5, 0, 1) / |.|: the force follows it; without correction it does not.
+TEST(ContactForce, NormalCorrectionTiltsTheContactNormal) {
+    for (int corrected : {1, 0}) {
+        SCOPED_TRACE(corrected);
+        ContactFixture f({{0.0f, 0.0f, -0.1f}});
+        std::vector<float> C(3 * ContactFixture::kModes, 0.0f);
+        C[3 * 1 + 0] = 1.0f;  // mode 1 moves the normal along x
+        const PaddedModalMatrix correction(1, ContactFixture::kModes, C.data());
+        f.scene.normalCorrection = &correction;
+        f.settings.normalCorrection = corrected;
+        f.reduced.qFloat[1] = 0.5f;  // mode 1 does not move the point
+        const ContactResult& r = f.evaluate();
+        ASSERT_EQ(r.pointsInContact, 1);
+        const float length = corrected ? std::sqrt(1.25f) : 1.0f;
+        EXPECT_NEAR(r.force[0], corrected ? 0.1f * 0.5f / length : 0.0f, 1e-6);
+        EXPECT_NEAR(r.force[2], -0.1f / length, 1e-6);
+    }
+}
+
+}  // namespace

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <string>
 
+#include "io/matrixFile.h"
 #include "servo/deviceCommand.h"
 #include "servoTickFixture.h"
 #include "support/allocationCounter.h"
 #include "support/captureStdout.h"
+#include "support/tempDir.h"
 
 namespace {
 
@@ -83,6 +85,45 @@ TEST_F(ServoTick, ContactTicksAllocateNothing) {
     ticks(1000);
     EXPECT_EQ(allocationsOnThisThread() - before, 0);
     EXPECT_GT(state->statistics.pointsInContact.load(), 0);
+}
+
+// A run recorded into the write buffer and replayed from the read buffer:
+// the replay takes the recorded effective transforms whatever the handle
+// does, ignores the button, and turns the output off when it ends.
+TEST_F(ServoTick, ReplayReproducesTheRecordedTransforms) {
+    build();
+    TempDir dir;
+    const std::string path = dir.file("run.matrix");
+    RecordingBuffers& rec = state->recording;
+    rec.recordingCapacity = 60;
+    ASSERT_EQ(rec.prepareWriteBuffer(path.c_str()), 0);
+    rec.playbackLength = 60;
+    rec.running = true;
+    for (int k = 0; k < 60; ++k) {
+        feed({0.001f * k, 0.0f, -0.0005f * k});
+        ticks(1);
+    }
+    EXPECT_FALSE(rec.running.load());
+    int rows = 0, columns = 0;
+    std::vector<float> recorded;
+    ASSERT_EQ(readMatrixFloat(path.c_str(), rows, columns, recorded), 0);
+    ASSERT_EQ(columns, 60);
+    EXPECT_FLOAT_EQ(recorded[30 * 59 + 12], 0.059f);
+
+    ASSERT_EQ(rec.loadReadBuffer(path.c_str()), 0);
+    ASSERT_EQ(rec.prepareWriteBuffer(dir.file("replayed.matrix").c_str()), 0);
+    rec.playbackIndex = 0;
+    rec.running = true;
+    feed({0.5f, 0.5f, 0.5f}, 1);  // a pressed button and another pose: both ignored
+    ticks(60);
+    std::vector<float> replayed;
+    ASSERT_EQ(readMatrixFloat(dir.file("replayed.matrix").c_str(), rows, columns, replayed), 0);
+    ASSERT_EQ(columns, 60);
+    for (int k = 0; k < 60; ++k)
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(replayed[30 * k + i], recorded[30 * k + i]) << k << " " << i;
+    EXPECT_FALSE(state->indexing.indexLatch.load());
+    EXPECT_EQ(state->switches.renderForces.load(), 0);
+    EXPECT_EQ(state->switches.renderTorques.load(), 0);
 }
 
 // The device output of a given coupling wrench, with the identity map.

@@ -3,9 +3,7 @@
 // servo ticks as fast as possible or through the scheduler in real time,
 // writes the recording frames and prints the tick statistics.
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "app/hapticScene.h"
 #include "app/sceneConfiguration.h"
@@ -13,6 +11,7 @@
 #include "device/schedulerControl.h"
 #include "device/simulatedDeviceControl.h"
 #include "device/trajectory.h"
+#include "displayCopies.h"
 #include "replayOptions.h"
 #include "tickRecord.h"
 
@@ -54,11 +53,12 @@ void startRecording(HapticState& s, const ReplayOptions& o, long ticks) {
     s.recording.running.store(!o.outFile.empty());
 }
 
-void runRealtime(TickRecord& record, unsigned long rate) {
+// The main thread copies out of the state as the display will meanwhile.
+void runRealtime(HapticState& state, TickRecord& record, unsigned long rate) {
     hdSetSchedulerRate(rate);
     bindServoTick(runRecordedTick, &record);
     scheduleServo();
-    while (!record.done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    copyLikeTheDisplayUntilDone(state, record);
     stopScheduler();
 }
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     startRecording(state, options, ticks);
     state.switches.snapObjectToDevice.store(1);
     if (options.realtime) {
-        runRealtime(record, options.rate);
+        runRealtime(state, record, options.rate);
     } else {
         while (!record.done()) record.runTick();
     }

@@ -23,7 +23,7 @@ double nearestRank(const std::vector<double>& sorted, double p) {
 
 TickRecord::TickRecord(long n, const Trajectory& t, HapticState& s)
     : ticks(n), trajectory(t), state(s), startSeconds(n), durationMicros(n), pointsInContact(n), pointsEvaluated(n),
-      forceNewtons(n) {}
+      forceNewtons(n), contactMicros(n), newmarkMicros(n), pointLookups(n) {}
 
 void TickRecord::runTick() {
     const long i = count.load(std::memory_order_relaxed);
@@ -42,6 +42,11 @@ void TickRecord::runTick() {
     float f2 = 0.0f;
     for (const auto& f : state.output.lastForce) f2 += f.load(std::memory_order_relaxed) * f.load(std::memory_order_relaxed);
     forceNewtons[i] = std::sqrt(f2);
+    const ServoTiming& t = state.timing;
+    contactMicros[i] = 1e6 * (t.timeTraversal.load(std::memory_order_relaxed) - t.timeSetState.load(std::memory_order_relaxed));
+    newmarkMicros[i] = 1e6 * (t.timeDeformations.load(std::memory_order_relaxed) -
+                              t.timeEnvironmentStiffness.load(std::memory_order_relaxed));
+    pointLookups[i] = state.contact.pointLookups;
     count.store(i + 1, std::memory_order_release);
 }
 
@@ -70,4 +75,14 @@ void printFigures(const TickRecord& r, bool realtime, double periodSeconds) {
     std::printf("max_points_in_contact: %d\n", *std::max_element(r.pointsInContact.begin(), r.pointsInContact.begin() + n));
     std::printf("max_force_N: %.6f\n", *std::max_element(r.forceNewtons.begin(), r.forceNewtons.begin() + n));
     std::printf("mean_points_evaluated: %.3f\n", evaluated / n);
+    double contact = 0.0, newmark = 0.0, lookups = 0.0;
+    for (long i = 0; i < n; ++i) {
+        contact += r.contactMicros[i];
+        newmark += r.newmarkMicros[i];
+        lookups += r.pointLookups[i];
+    }
+    std::printf("contact_us_mean: %.3f\n", contact / n);
+    std::printf("newmark_us_mean: %.3f\n", newmark / n);
+    std::printf("tick_over_contact_and_newmark: %.4f\n", sum / (contact + newmark));
+    std::printf("point_lookups_per_s: %.0f\n", contact > 0 ? lookups / (contact * 1e-6) : 0.0);
 }

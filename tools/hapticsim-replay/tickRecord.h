@@ -26,14 +26,20 @@ struct TickRecord {
     std::vector<int> pointsInContact;
     std::vector<int> pointsEvaluated;
     std::vector<float> forceNewtons;
+    // The tick's contact stage and Newmark step, and its distance lookups.
+    std::vector<double> contactMicros;
+    std::vector<double> newmarkMicros;
+    std::vector<int> pointLookups;
 
 private:
     std::chrono::steady_clock::time_point first_;
 };
 
 // Prints the figures as 'name: value' lines; ticks_over_period (ticks that
-// started more than one period late, as hapticsim-schedstat counts them) only
-// for a real-time run.
+// started more than one period late, as hapticsim-schedstat counts them) and
+// ticks_longer_than_period only for a real-time run. The stage figures say
+// how much the whole tick costs beyond its contact stage and Newmark step,
+// and how fast contact looks distances up.
 void printFigures(const TickRecord& record, bool realtime, double periodSeconds);
 
 // The servo callback's form of runTick.

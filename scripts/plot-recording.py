@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+"""Plots a recording of 30-float frames (a float matrix file: int32 rows,
+int32 columns, then the floats column after column) into a PNG: device
+force and torque, points in contact, BD-Tree nodes evaluated and the
+rendered level, against time."""
+
+import argparse
+import os
+import struct
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+FRAME_FLOATS = 30
+
+
+def read_frames(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 8:
+        sys.exit(f"{path}: too short for a matrix file")
+    rows, columns = struct.unpack_from("<ii", data, 0)
+    if rows != FRAME_FLOATS or columns < 1:
+        sys.exit(f"{path}: {rows} rows and {columns} columns; a recording has {FRAME_FLOATS} rows")
+    if len(data) != 8 + 4 * rows * columns:
+        sys.exit(f"{path}: the file size does not match its {rows} x {columns} header")
+    values = struct.unpack_from(f"<{rows * columns}f", data, 8)
+    return [values[c * rows:(c + 1) * rows] for c in range(columns)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("recording", help="matrix file of 30-float frames (hapticsim-replay --out)")
+    parser.add_argument("png", help="picture to write")
+    parser.add_argument("--rate", type=float, default=1000.0, help="servo rate of the recording in Hz")
+    args = parser.parse_args()
+    if not args.rate > 0:
+        sys.exit("the rate must be positive")
+
+    frames = read_frames(args.recording)
+    t = [i / args.rate for i in range(len(frames))]
+
+    def column(k):
+        return [f[k] for f in frames]
+
+    fig, axes = plt.subplots(5, 1, figsize=(9, 11), sharex=True)
+    for k, name in zip(range(16, 19), "xyz"):
+        axes[0].plot(t, column(k), label=f"F{name}")
+    axes[0].set_ylabel("force [N]")
+    for k, name in zip(range(19, 22), "xyz"):
+        axes[1].plot(t, column(k), label=f"T{name}")
+    axes[1].set_ylabel("torque [mNm]")
+    axes[2].plot(t, column(24), color="tab:red")
+    axes[2].set_ylabel("points in contact")
+    axes[3].plot(t, column(23), label="child nodes evaluated")
+    axes[3].plot(t, column(22), label="nodes expanded")
+    axes[3].set_ylabel("BD-Tree nodes")
+    axes[4].plot(t, column(27), color="tab:green")
+    axes[4].set_ylabel("rendered level + 1")
+    axes[4].set_xlabel("time [s]")
+    for ax in axes[:2]:
+        ax.legend(loc="upper right", fontsize="small")
+    axes[3].legend(loc="upper right", fontsize="small")
+    for ax in axes:
+        ax.grid(True, alpha=0.3)
+    fig.suptitle(os.path.basename(args.recording))
+    fig.tight_layout()
+    fig.savefig(args.png, dpi=60)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,137 @@
+// hapticsim-replay end to end on a copy of the small demo scene: the
+// figures, the recording frames, a second run reproducing the first bit for
+// bit, the all-points mode, a real-time run and the refusals.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/trajectory.h"
+#include "io/matrixFile.h"
+#include "support/runProgram.h"
+#include "support/tempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HapticsimReplay : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(HAPTICSIM_BINARY_DIR "/scenes/small", dir.path(), fs::copy_options::recursive);
+        fs::remove(dir.file("pointShell.bdtree.radiusCorrection.float"));
+    }
+
+    ProgramRun replay(const std::string& arguments) {
+        return runProgram("cd '" + dir.path().string() + "' && '" HAPTICSIM_BINARY_DIR "/hapticsim-replay' " +
+                          arguments + " </dev/null");
+    }
+
+    // The 'name: value' lines of the output.
+    static std::map<std::string, double> figures(const std::string& output) {
+        std::map<std::string, double> out;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            const auto colon = line.find(": ");
+            if (colon == std::string::npos || line.find(' ') < colon) continue;
+            try {
+                out[line.substr(0, colon)] = std::stod(line.substr(colon + 2));
+            } catch (...) {
+            }
+        }
+        return out;
+    }
+
+    std::vector<float> recording(const std::string& name, int& rows, int& columns) {
+        std::vector<float> data;
+        EXPECT_EQ(readMatrixFloat(dir.file(name).c_str(), rows, columns, data), 0);
+        return data;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(HapticsimReplay, RunsTheDemoTrajectoryAndRecordsEveryTick) {
+    const ProgramRun run = replay("scene.config --ticks 3000 --out first.matrix");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Generating it now..."), std::string::npos);
+    const auto f = figures(run.output);
+    for (const char* name : {"tick_us_mean", "tick_us_p50", "tick_us_p99", "tick_us_p999", "tick_us_max",
+                             "max_points_in_contact", "max_force_N", "mean_points_evaluated"})
+        EXPECT_EQ(f.count(name), 1u) << name;
+    EXPECT_EQ(f.at("ticks"), 3000);
+    EXPECT_GT(f.at("max_points_in_contact"), 0);
+    EXPECT_GT(f.at("max_force_N"), 0);
+    EXPECT_EQ(f.count("ticks_over_period"), 0u);
+
+    int rows = 0, columns = 0;
+    const std::vector<float> frames = recording("first.matrix", rows, columns);
+    ASSERT_EQ(rows, 30);
+    ASSERT_EQ(columns, 3000);
+    // No indexing: each frame holds the trajectory's transform of its tick.
+    Trajectory trajectory;
+    ASSERT_EQ(trajectory.load(dir.file("demoTrajectory.matrix").c_str()), 0);
+    for (int k : {0, 1500, 2999})
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(frames[30 * k + i], trajectory.transform(k)[i], 1e-6f) << k;
+    float maxContact = 0;
+    for (int k = 0; k < columns; ++k) maxContact = std::max(maxContact, frames[30 * k + 24]);
+    EXPECT_EQ(maxContact, f.at("max_points_in_contact"));
+
+    // The radius-correction file now exists; a second run reproduces the first.
+    const ProgramRun again = replay("scene.config --ticks 3000 --out second.matrix");
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find("Generating it now..."), std::string::npos);
+    int rows2 = 0, columns2 = 0;
+    EXPECT_EQ(recording("second.matrix", rows2, columns2), frames);
+}
+
+TEST_F(HapticsimReplay, AllPointsEvaluatesTheWholeShellEveryTick) {
+    const ProgramRun run = replay("scene.config --ticks 200 --all-points");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream shell(dir.file("pointShell.obj"));
+    int vertices = 0;
+    for (std::string line; std::getline(shell, line);) vertices += line.rfind("v ", 0) == 0;
+    EXPECT_EQ(figures(run.output).at("mean_points_evaluated"), vertices);
+}
+
+TEST_F(HapticsimReplay, RealTimeRunCountsLateTicks) {
+    const ProgramRun run = replay("scene.config --ticks 300 --realtime --rate 2000 --rigid");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto f = figures(run.output);
+    EXPECT_EQ(f.at("ticks"), 300);
+    EXPECT_EQ(f.count("ticks_over_period"), 1u);
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* arguments;
+    const char* message;
+};
+
+class HapticsimReplayRefusal : public HapticsimReplay, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(HapticsimReplayRefusal, FailsWithAMessage) {
+    dir.write("bad.matrix", std::string("\x05\0\0\0\x01\0\0\0", 8) + std::string(20, '\0'));
+    const ProgramRun run = replay(GetParam().arguments);
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HapticsimReplayRefusal,
+    testing::Values(RefusalCase{"NoScene", "", "No scene configuration file given."},
+                    RefusalCase{"UnknownOption", "scene.config --fast", "Unknown or incomplete option: --fast"},
+                    RefusalCase{"ZeroTicks", "scene.config --ticks 0", "The number of ticks must be"},
+                    RefusalCase{"TrajectoryOfFiveRows", "scene.config --trajectory bad.matrix",
+                                "has 5 rows and 1 frames"},
+                    RefusalCase{"MissingTrajectory", "scene.config --trajectory none.matrix", "none.matrix"},
+                    RefusalCase{"MissingSceneFile", "nothing.config --trajectory demoTrajectory.matrix",
+                                "Error: could not open option file nothing.config"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
