@@ -41,5 +41,4 @@ std::vector<OverlayLine> overlayLines(const SimulationSnapshot& snapshot, const 
                                       int height);
 
 // The overlay line that names the mouse and key bindings of the handle.
-inline constexpr const char* kHandleBindingsLine =
-    "Handle: left drag (Shift: depth, Ctrl: rotate), Space: button. View: right turn, middle zoom";
+inline constexpr const char* kHandleBindingsLine = "Handle: left drag (Shift: depth, Ctrl: turn), Space: button";
