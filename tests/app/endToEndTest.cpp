@@ -64,9 +64,14 @@ double drawnFraction(const Picture& p) {
 class Session {
 public:
     explicit Session(const TempDir& dir) : dir_(dir.path()) {
-        std::string command = "cd '" + dir_.string() + "' && (LP_NUM_THREADS=1 stdbuf -oL '" HAPTICSIM_BINARY_DIR
-                              "/hapticsim' -d scene.config > console.txt 2>&1 < /dev/null; echo $? > status.txt) &";
+        fs::remove(dir_ / "status.txt");
+        fs::remove(dir_ / "pid.txt");
+        std::string command = "cd '" + dir_.string() +
+                              "' && (LP_NUM_THREADS=1 sh -c 'echo $$ > pid.txt; exec stdbuf -oL " HAPTICSIM_BINARY_DIR
+                              "/hapticsim -d scene.config' > console.txt 2>&1 < /dev/null; echo $? > status.txt) &";
         std::system(command.c_str());
+        waitForFile(dir_ / "pid.txt", 10);
+        pid_ = std::atoi(readFile(dir_ / "pid.txt").c_str());
     }
 
     std::string console() const { return readFile(dir_ / "console.txt"); }
@@ -99,12 +104,16 @@ public:
     static void xdotool(const std::string& arguments) {
         std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
     }
-    static void key(const char* window, const char* key) {
-        xdotool(std::string("search --sync --name '") + window + "' key --window %1 " + key);
+    // This program's own windows: other programs of the test run may have
+    // windows on the same display.
+    std::string search(const char* name) const {
+        return "search --sync --pid " + std::to_string(pid_) + " --name '" + name + "'";
     }
+    void key(const char* key) const { xdotool(search("Deformable haptic simulation") + " key --window %1 " + key); }
 
 private:
     fs::path dir_;
+    int pid_ = 0;
 };
 
 struct EndToEnd : testing::Test {
@@ -127,12 +136,12 @@ struct EndToEnd : testing::Test {
     // written, then stops dumping; returns the first frame.
     Picture dumpFrame(Session& session, const char* copyName) {
         fs::remove(dir.path() / "frames/frame0000.ppm");
-        Session::key("Deformable haptic simulation", "X");
+        session.key("X");
         EXPECT_TRUE(session.waitForFile(dir.path() / "frames/frame0000.ppm", 20)) << session.console();
         std::this_thread::sleep_for(300ms);
-        Session::key("Deformable haptic simulation", "Q");  // q, while the scheduler is stopped
+        session.key("Q");  // q, while the scheduler is stopped
         std::this_thread::sleep_for(300ms);
-        Session::key("Deformable haptic simulation", "X");
+        session.key("X");
         fs::copy_file(dir.path() / "frames/frame0000.ppm", dir.path() / copyName);
         return readPicture(dir.path() / copyName);
     }
@@ -156,16 +165,18 @@ bool lastQIsDeformed(const std::string& console) {
     return false;
 }
 
-TEST_F(EndToEnd, ContactDeformsTheObjectOnScreenAndTheExitKeyEndsWithZero) {
-    Session session(dir);
+// A run that dumps a frame at rest and one while the trajectory presses,
+// then ends with the exit key.
+void exitKeyRun(EndToEnd& t) {
+    Session session(t.dir);
     ASSERT_TRUE(session.waitFor("Calibration complete.", 120)) << session.console();
-    Picture rest = dumpFrame(session, "rest.ppm");
+    Picture rest = t.dumpFrame(session, "rest.ppm");
     const bool restDeformed = lastQIsDeformed(session.console());
     // The trajectory presses into the object from about 1.4 s to 4 s.
     std::this_thread::sleep_for(2500ms);
-    Picture pressed = dumpFrame(session, "pressed.ppm");
+    Picture pressed = t.dumpFrame(session, "pressed.ppm");
     const bool pressedDeformed = lastQIsDeformed(session.console());
-    Session::key("Deformable haptic simulation", "Escape");
+    session.key("Escape");
     EXPECT_EQ(session.exitStatus(20), 0) << session.console();
 
     ASSERT_EQ(rest.width, 800);
@@ -185,25 +196,31 @@ TEST_F(EndToEnd, ContactDeformsTheObjectOnScreenAndTheExitKeyEndsWithZero) {
          {"Starting application.", "Loading scene configuration from scene.config.", "Graphics initialization complete.",
           "Loading distance field from tool.dist...", "Loading tree from pointShell.bdtree",
           "Setting up tree traversal datastructures...", "Initializing sound simulation...",
-          "Haptic device initialization succeeded.", "Calibration complete.", "Saving image: frames/frame0000.ppm.",
-          "Graphics frame dumping turned on."}) {
+          "Haptic device initialization succeeded.", "Calibration complete.", "Graphics frame dumping turned on.",
+          "Saving image: frames/frame0000.ppm."}) {
         std::size_t found = console.find(message, at);
         ASSERT_NE(found, std::string::npos) << message << "\n" << console;
         at = found;
     }
 }
 
-TEST_F(EndToEnd, ExitButtonEndsWithZero) {
-    Session session(dir);
+void exitButtonRun(EndToEnd& t) {
+    Session session(t.dir);
     ASSERT_TRUE(session.waitFor("Calibration complete.", 120)) << session.console();
     std::this_thread::sleep_for(1s);
     // "Exit program" is the last row of the panel, all sections closed.
-    Session::xdotool("search --sync --name '^Controls$' mousemove --window %1 50 776");
+    Session::xdotool(session.search("^Controls$") + " mousemove --window %1 50 776");
     std::this_thread::sleep_for(300ms);
     Session::xdotool("mousedown 1");
     std::this_thread::sleep_for(300ms);
     Session::xdotool("mouseup 1");
     EXPECT_EQ(session.exitStatus(20), 0) << session.console();
+}
+
+// One test for both runs, so that two of them never share the display.
+TEST_F(EndToEnd, ContactDeformsTheObjectOnScreenAndBothWaysOutEndWithZero) {
+    exitKeyRun(*this);
+    exitButtonRun(*this);
 }
 
 }  // namespace
