@@ -1,14 +1,57 @@
 // hapticsim: the interactive haptic simulation.
 
+#include "graphics/glHeaders.h"
+
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/commandLine.h"
+#include "app/interactiveScene.h"
 #include "app/sceneConfiguration.h"
+#include "app/windowSetup.h"
+#include "device/deviceSetup.h"
+#include "device/schedulerControl.h"
+#include "device/simulatedDeviceSettings.h"
+#include "ui/display.h"
+#include "ui/handleDriver.h"
+#include "ui/uiScene.h"
 
 namespace {
 
 SceneConfiguration scene;
 OptionString deviceName;
+PanelVariables panelVariables;
+
+// The program's name and the arguments after the configuration path go to
+// the window toolkit.
+std::vector<char*> toolkitArguments(int argc, char** argv, const CommandLine& commandLine) {
+    std::vector<char*> args{argv[0]};
+    for (int i = commandLine.firstToolkitArgument; i < argc; i++) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    return args;
+}
+
+// Without a trajectory, the simulated device follows the window's mouse and
+// keys, from its fixed position.
+void startHandleDriver(UiScene& ui) {
+    SimulatedDeviceSettings settings;
+    if (loadSimulatedDeviceSettings(kSimulatedDeviceSettingsPath, settings) != 0) return;
+    if (settings.trajectoryFile != kNoFile) return;
+    ui.handle.start(settings.fixedPosition, handleMmPerPixel(ui.camera->radius(), ui.scene.windowHeight,
+                                                             ui.scene.virtualToPhysicalPositionFactor));
+}
+
+void bringUpDevice(UiScene& ui) {
+    InitializedDevice device = initDevice(deviceName, scene.stopForUserENTERBeforeCalibration);  // 8
+    ui.deviceOutputDOF = device.outputDOF;
+    // 9: the torque controls are enabled only for a device with 6 outputs
+    // (their enabling condition reads the count stored in step 11).
+    std::snprintf(panelVariables.alternativeRateLabel, sizeof panelVariables.alternativeRateLabel, "%0.f Hz",
+                  scene.alternativeSchedulerRate);  // 10
+    ui.state->switches.deviceOutputDOF.store(device.outputDOF);  // 11
+    startHandleDriver(ui);
+}
 
 }  // namespace
 
@@ -22,8 +65,21 @@ int main(int argc, char** argv) {
     readDeviceNameFile(deviceName);
     readSceneConfiguration(path, commandLine.developerMode, scene);
 
-    // The windows, the scene assembly and the servo loop join the start-up
-    // here as they are built.
-    std::printf("The graphics window, scene assembly and servo loop are not built yet; stopping after the configuration.\n");
+    PanelContext panelContext{scene, panelVariables, commandLine.developerMode};
+    UiScene ui(scene, panelVariables, panelContext, commandLine.developerMode);
+    setUiScene(&ui);
+    std::vector<char*> toolkitArgs = toolkitArguments(argc, argv, commandLine);
+    int toolkitArgc = static_cast<int>(toolkitArgs.size()) - 1;
+    createGraphicsWindow(toolkitArgc, toolkitArgs.data(), ui);  // 4
+    initGraphicsState(ui);                                      // 5
+    createControlPanel(ui);                                     // 6
+
+    static InteractiveScene interactive;
+    assembleInteractiveScene(scene, interactive, ui);  // 7
+    bringUpDevice(ui);                                 // 8 - 11
+    buildSphereLists();                                // 12
+    ui.state->switches.snapObjectToDevice.store(1);    // 13
+    scheduleServo();                                   // 14
+    glutMainLoop();                                    // 15
     return 0;
 }

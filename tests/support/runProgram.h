@@ -22,3 +22,8 @@ inline ProgramRun runProgram(const std::string& commandLine) {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+// `program` is the file name in the build folder.
+inline ProgramRun runProgram(const std::string& program, const std::string& arguments) {
+    return runProgram(std::string(HAPTICSIM_BINARY_DIR "/") + program + " " + arguments);
+}

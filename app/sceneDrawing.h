@@ -1,0 +1,40 @@
+#pragma once
+// The drawing half of the scene assembly: lighting, the drawn objects (with
+// the fallback from the GPU renderer to the CPU one), the extra geometry,
+// the snapshots, and the rigid object's first placement. The haptic half
+// (fields, tree, modes, integrator, shared state) is shared with
+// hapticsim-replay.
+
+#include <memory>
+
+#include "graphics/lighting.h"
+#include "graphics/sceneObject.h"
+#include "graphics/sceneObjectReduced.h"
+#include "graphics/sceneObjectRigid.h"
+#include "reduced/modalMatrix.h"
+#include "ui/uiScene.h"
+
+// What the drawing half creates; it lives until the process exits.
+struct SceneDrawing {
+    std::unique_ptr<Lighting> lighting;
+    std::unique_ptr<SceneObjectRigid> rigidObject;
+    std::unique_ptr<SceneObject> pointShellObject;
+    std::unique_ptr<SceneObjectReduced> deformableObject;
+    std::unique_ptr<SceneObject> extraGeometry;
+};
+
+// Step 1: the lighting file; an error ends the process with status 1.
+void loadLighting(const SceneConfiguration& scene, SceneDrawing& drawing);
+
+// Step 3: the rigid object with its display lists.
+void loadRigidObject(const SceneConfiguration& scene, SceneDrawing& drawing);
+
+// Step 6: the deformable object on the GPU when asked and possible,
+// otherwise on the CPU, at rest. U must outlive the object.
+void createDeformableObject(SceneConfiguration& scene, const ModalMatrix& U, SceneDrawing& drawing);
+
+// Step 18: the extra scene geometry, when one is named.
+void loadExtraGeometry(const SceneConfiguration& scene, SceneDrawing& drawing);
+
+// Prints the warning box of a GPU renderer that could not start.
+void printGPUFallbackWarning(int code);

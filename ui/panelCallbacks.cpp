@@ -1,0 +1,277 @@
+#include "ui/panelCallbacks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "device/servoRate.h"
+#include "reduced/modalSoundFilter.h"
+#include "reduced/reducedNewmarkSolver.h"
+#include "reduced/soundDecayScaling.h"
+#include "servo/couplingParameters.h"
+#include "servo/hapticState.h"
+#include "ui/controlTable.h"
+#include "ui/orbitCamera.h"
+
+namespace panel {
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+void atLeast(float& v, float low) { v = std::max(v, low); }
+
+// The coupling parameters all follow from the scene's values; recomputing
+// them together keeps them consistent whichever one changed.
+void recomputeCoupling(PanelContext& c) {
+    const SceneConfiguration& s = c.scene;
+    HapticState& state = *c.state;
+    CouplingInputs in{s.kVC, s.kWall, s.forceToTorqueFactor, s.renderedTorqueStiffness,
+                      s.maxVelocity, s.maxAngularVelocity, s.maxVoxelPenetrationDepth};
+    deriveCouplingParameters(in, state.camera.positionScale(), state.forceUnitScale,
+                             state.rate.timestep.load(kRelaxed), state.contactScene.voxelSize[0], state.coupling,
+                             state.limits);
+}
+
+void setCouplingDOFsForSaturation(PanelContext& c) {
+    if (c.scene.enableVCSaturation)
+        c.state->coupling.couplingDOFs.store(c.panel.rotationalDOFs ? 6 : 3, kRelaxed);
+}
+
+bool hasTree(const PanelContext& c) { return c.state->traversal.attached(); }
+
+}  // namespace
+
+void updateReadouts(PanelContext& c) {
+    const HapticState& state = *c.state;
+    const double s = state.camera.positionScale();
+    const float u = state.forceUnitScale;
+    const float kVc = state.coupling.couplingStiffness.load(kRelaxed);
+    const float kEnv = state.coupling.environmentStiffness.load(kRelaxed);
+    PanelVariables& p = c.panel;
+    p.effectiveStiffness = static_cast<float>(s * u / (1.0 / kVc + 1.0 / kEnv));
+    p.halfVoxelForce = state.contactScene.voxelSize[0] * kEnv * u * 0.5f;
+    p.maxLinearForce = c.scene.enableVCSaturation ? state.coupling.maxCouplingForce.load(kRelaxed) * u * 0.5f : -1.0f;
+    std::snprintf(p.stiffnessText, sizeof p.stiffnessText, "Effective stiffness [N/mm]: %f", p.effectiveStiffness);
+    if (c.scene.enableVCSaturation)
+        std::snprintf(p.forceText, sizeof p.forceText, "Maximum linear force [N]: %f", p.maxLinearForce);
+    else
+        std::snprintf(p.forceText, sizeof p.forceText, "Force at half of a voxel [N]: %f", p.halfVoxelForce);
+}
+
+void couplingStiffness(PanelContext& c) {
+    atLeast(c.scene.kVC, 0.001f);
+    recomputeCoupling(c);
+    updateReadouts(c);
+}
+
+void environmentStiffness(PanelContext& c) {
+    atLeast(c.scene.kWall, 0.001f);
+    recomputeCoupling(c);
+    updateReadouts(c);
+}
+
+void torqueForceBalance(PanelContext& c) {
+    atLeast(c.scene.forceToTorqueFactor, 0.0f);
+    recomputeCoupling(c);
+}
+
+void renderedTorqueStiffness(PanelContext& c) {
+    atLeast(c.scene.renderedTorqueStiffness, 0.0f);
+    recomputeCoupling(c);
+}
+
+void staticDamping(PanelContext& c) {
+    c.scene.staticDamping = std::clamp(c.scene.staticDamping, 0.0f, 1.0f);
+    c.state->coupling.staticDamping.store(c.scene.staticDamping, kRelaxed);
+}
+
+void saturationEnable(PanelContext& c) {
+    c.state->switches.vcSaturation.store(c.scene.enableVCSaturation, kRelaxed);
+    setCouplingDOFsForSaturation(c);
+    updateReadouts(c);
+}
+
+void maxVoxelPenetrationDepth(PanelContext& c) {
+    atLeast(c.scene.maxVoxelPenetrationDepth, 0.01f);
+    recomputeCoupling(c);
+    updateReadouts(c);
+}
+
+void enableDeformations(PanelContext& c) {
+    if (c.scene.rigidSimulation) c.scene.enableDeformations = 0;
+    else c.state->setDeformationsEnabled(c.scene.enableDeformations);
+}
+
+void compliance(PanelContext& c) {
+    atLeast(c.scene.deformableObjectCompliance, 0.0f);
+    c.state->deformable.compliance.store(c.scene.deformableObjectCompliance, kRelaxed);
+}
+
+void lowestFrequency(PanelContext& c) {
+    atLeast(c.scene.baseFrequency, 0.01f);
+    const double f = c.scene.baseFrequency;
+    if (c.integrator) c.integrator->setInternalForceScaling(f * f);
+}
+
+void massDamping(PanelContext& c) {
+    atLeast(c.scene.dampingMassCoef, 0.0f);
+    if (c.integrator) c.integrator->setDampingMassCoef(c.scene.dampingMassCoef);
+}
+
+void stiffnessDamping(PanelContext& c) {
+    atLeast(c.scene.dampingStiffnessCoef, 0.0f);
+    if (c.integrator) c.integrator->setDampingStiffnessCoef(c.scene.dampingStiffnessCoef);
+}
+
+void decayTimeScaling(PanelContext& c) {
+    if (!c.sound) return;
+    SoundControls& sound = *c.sound;
+    sound.lastAppliedDecayScaling =
+        applyDecayTimeScaling(sound.filters, sound.decayTimes, c.panel.decayTimeScaling, sound.lastAppliedDecayScaling);
+    c.panel.decayTimeScaling = static_cast<float>(sound.lastAppliedDecayScaling);
+}
+
+void amplitude(PanelContext& c) { atLeast(c.panel.amplitudeScaling, 0.0f); }
+
+void silence(PanelContext& c) {
+    if (!c.sound) return;
+    for (ModalSoundFilter& filter : c.sound->filters) filter.resetState();
+}
+
+void maxVelocity(PanelContext& c) {
+    atLeast(c.scene.maxVelocity, 1.0f);
+    recomputeCoupling(c);
+}
+
+void maxAngularVelocity(PanelContext& c) {
+    atLeast(c.scene.maxAngularVelocity, 1.0f);
+    recomputeCoupling(c);
+}
+
+void maxRenderedNodeLevel(PanelContext& c) {
+    TraversalBuffers& traversal = c.state->traversal;
+    traversal.setMaxRenderedNodeLevel(std::max(c.panel.maxRenderedNodeLevel, 0));
+    c.panel.maxRenderedNodeLevel = traversal.maxRenderedNodeLevel.load(kRelaxed);
+}
+
+void gracefulDegradation(PanelContext& c) {
+    c.state->contactSettings.gracefulDegradation.store(c.panel.gracefulDegradation, kRelaxed);
+    if (c.panel.gracefulDegradation) c.state->traversal.restartLevelOfDetail();
+    updateReadouts(c);
+}
+
+void maxProcessedNodes(PanelContext& c) {
+    if (c.scene.maxNumProcessedNodes <= 0) c.scene.maxNumProcessedNodes = 1;
+    c.state->setMaxNumProcessedNodes(c.scene.maxNumProcessedNodes, c.scene.maxNumProcessedNodesLowRatio);
+}
+
+void schedulerRate(PanelContext& c) {
+    if (c.rateTargets) changeServoRate(c.panel.schedulerRateChoice, c.scene.alternativeSchedulerRate, *c.rateTargets);
+}
+
+void renderForces(PanelContext& c) { c.scene.enableForces = c.state->setRenderForces(c.scene.enableForces); }
+
+void renderTorques(PanelContext& c) { c.scene.enableTorques = c.state->setRenderTorques(c.scene.enableTorques); }
+
+void enableBDTree(PanelContext& c) {
+    if (!hasTree(c)) c.scene.enableNestedTree = 0;
+    c.state->contactSettings.useBDTree.store(c.scene.enableNestedTree, kRelaxed);
+}
+
+void temporalCoherence(PanelContext& c) {
+    c.state->contactSettings.temporalCoherence.store(c.panel.temporalCoherence, kRelaxed);
+}
+
+void rotationalDOFs(PanelContext& c) { c.state->setRotationalDOFs(c.panel.rotationalDOFs); }
+
+void displayBDTree(PanelContext& c) {
+    PanelVariables& p = c.panel;
+    if (!hasTree(c) || !c.scene.enableNestedTree) p.displayBDTree = 0;
+    c.state->contactSettings.displayBDTree.store(p.displayBDTree, kRelaxed);
+    // The spheres shown are those of one traversal: temporal coherence would
+    // skip most of them, so it is off while they are shown.
+    p.temporalCoherence = p.displayBDTree ? 0 : 1;
+    temporalCoherence(c);
+}
+
+void displayContactInfo(PanelContext& c) {
+    c.state->switches.displayContactInfo.store(c.panel.displayContactInfo, kRelaxed);
+}
+
+void forceSafetySwitch(PanelContext& c) {
+    c.state->switches.forceSafetySwitch.store(c.scene.enableForceSafetySwitch, kRelaxed);
+    updateReadouts(c);
+}
+
+void useVoxmap(PanelContext& c) {
+    HapticState& state = *c.state;
+    if (c.scene.deformableDistanceFieldMode && state.switches.deformableDistanceFieldEnabled.load(kRelaxed))
+        c.panel.useVoxmap = 0;
+    state.contactSettings.useVoxmap.store(state.hasVoxmap() ? c.panel.useVoxmap : 0, kRelaxed);
+    c.panel.useVoxmap = state.contactSettings.useVoxmap.load(kRelaxed);
+    updateReadouts(c);
+}
+
+void playbackForces(PanelContext& c) {
+    c.state->switches.playbackForces.store(c.panel.playbackForces, kRelaxed);
+    updateReadouts(c);
+}
+
+// Copies the output switches back from the state, which a buffer run may
+// have changed.
+static void followOutputSwitches(PanelContext& c) {
+    c.scene.enableForces = c.state->switches.renderForces.load(kRelaxed);
+    c.scene.enableTorques = c.state->switches.renderTorques.load(kRelaxed);
+    updateReadouts(c);
+}
+
+void startRecording(PanelContext& c) {
+    HapticState& state = *c.state;
+    PanelVariables& p = c.panel;
+    if (p.enableReadBuffer) {
+        if (state.recording.loadReadBuffer(p.readBufferName) == 2) {
+            std::printf("Error loading file %s.\n", p.readBufferName);
+            return;
+        }
+        // A replay plays back the recorded motion; it sends no output.
+        c.scene.enableForces = 0;
+        c.scene.enableTorques = 0;
+    }
+    if (p.enableWriteBuffer) state.recording.prepareWriteBuffer(p.writeBufferName);
+    state.setRenderForces(c.scene.enableForces);
+    state.setRenderTorques(c.scene.enableTorques);
+    state.restartAfterRecording();
+    followOutputSwitches(c);
+}
+
+void stopRecording(PanelContext& c) {
+    c.state->finishRecording();
+    followOutputSwitches(c);
+}
+
+void exitProgram(PanelContext& c) {
+    if (c.state) c.state->finishRecording();
+    std::fflush(nullptr);
+    // At once: the servo thread keeps running until the process ends, so no
+    // static object may be destroyed under it.
+    _exit(0);
+}
+
+void applyAllControls(PanelContext& c) {
+    static constexpr ControlCallback kOrder[] = {
+        renderForces,          renderTorques,      enableDeformations, enableBDTree,      temporalCoherence,
+        rotationalDOFs,        displayContactInfo, displayBDTree,      couplingStiffness, torqueForceBalance,
+        renderedTorqueStiffness, saturationEnable, maxVoxelPenetrationDepth, maxVelocity,  maxAngularVelocity,
+        compliance,            maxProcessedNodes,  maxRenderedNodeLevel, staticDamping,   lowestFrequency,
+        useVoxmap,             gracefulDegradation, forceSafetySwitch, playbackForces,    massDamping,
+        stiffnessDamping};
+    for (ControlCallback callback : kOrder) callback(c);
+    if (c.sound) {
+        decayTimeScaling(c);
+        amplitude(c);
+    }
+}
+
+}  // namespace panel
