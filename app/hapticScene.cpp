@@ -107,6 +107,10 @@ void buildIntegrator(const SceneConfiguration& c, HapticScene& scene) {
         r, 0.001, mass.data(), scene.forceModel.get(), ReducedNewmarkSolver::kPositiveDefinite, c.dampingMassCoef,
         c.dampingStiffnessCoef, 1, 1e-6, 0.25, 0.5);
     scene.integrator->changeTimestep(0.001);
+    // The polynomial is stored divided by the lowest frequency squared; every
+    // program that steps the model needs the same scaling back.
+    const double f = c.baseFrequency;
+    scene.integrator->setInternalForceScaling(f * f);
 }
 
 void createHapticState(const SceneConfiguration& c, HapticScene& scene) {

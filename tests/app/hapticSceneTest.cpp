@@ -43,6 +43,15 @@ TEST_F(HapticSceneChecks, PolynomialOfOtherModesThanTheModesFileIsRefused) {
         testing::ExitedWithCode(1), "deformable.cubic has 10 modes, but the modes file three.U has 3.");
 }
 
+// hapticsim-replay and the interactive program must step the same model.
+TEST_F(HapticSceneChecks, IntegratorScalesInternalForcesByTheLowestFrequencySquared) {
+    setPath(config.cubicPolynomialFilename, HAPTICSIM_BINARY_DIR "/scenes/small/deformable.cubic");
+    config.baseFrequency = 12.5f;
+    scene.r = 10;
+    captureStdout([&] { buildIntegrator(config, scene); });
+    EXPECT_DOUBLE_EQ(scene.integrator->internalForceScaling(), 12.5 * 12.5);
+}
+
 TEST_F(HapticSceneChecks, PointShellModesOfThreeExtraRowsAreRefused) {
     scene.numPoints = 4;
     const std::vector<float> values(15 * 2, 0.0f);
