@@ -19,8 +19,7 @@ bool isRegularFileOrSay(std::FILE* file, const char* path) {
     return sayUnlessRegular(fstat(fileno(file), &s) == 0 && S_ISREG(s.st_mode), path);
 }
 
-bool isRegularFileOrSay(const char* path) {
+bool isRegularFile(const char* path) {
     struct stat s;
-    if (stat(path, &s) != 0) return true;
-    return sayUnlessRegular(S_ISREG(s.st_mode), path);
+    return stat(path, &s) == 0 && S_ISREG(s.st_mode);
 }

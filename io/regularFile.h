@@ -8,6 +8,6 @@
 // True for a regular file; otherwise prints
 // "Error: %s is not a regular file.\n" with the path and returns false.
 bool isRegularFileOrSay(std::FILE* file, const char* path);
-// The same for a path a stream reader is about to open; a path that does
-// not exist passes, so the reader reports it as it always has.
-bool isRegularFileOrSay(const char* path);
+// Whether a path a stream reader is about to open names a regular file
+// (false when it does not exist); the reader reports it in its own words.
+bool isRegularFile(const char* path);
