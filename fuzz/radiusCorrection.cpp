@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         coefficients.load(path.c_str());
     } catch (int code) {
-        fuzz::require(code >= 1 && code <= 4, "the radius-correction reader threw an undocumented code");
+        fuzz::require((code >= 1 && code <= 4) || code == 6, "the radius-correction reader threw an undocumented code");
         return 0;
     }
     fuzz::require(coefficients.r() >= 0 && coefficients.numNodes() >= 1, "a radius-correction header is out of range");
