@@ -23,6 +23,8 @@ targets() {
     for src in "$here"/*.cpp; do basename "$src" .cpp; done
 }
 
+# Every target runs even when one fails; the status says whether any did.
+failed=""
 case $mode in
 replay)
     for name in $(targets); do
@@ -30,7 +32,7 @@ replay)
         [ -d "$here/regressions/$name" ] && inputs="$inputs $here/regressions/$name"
         echo "== $name"
         # shellcheck disable=SC2086
-        "$bin/fuzz_$name" $limits -runs=0 $inputs
+        "$bin/fuzz_$name" $limits -runs=0 $inputs || failed="$failed $name"
     done
     ;;
 fuzz)
@@ -41,7 +43,7 @@ fuzz)
         echo "== $name for $seconds s"
         # shellcheck disable=SC2086
         "$bin/fuzz_$name" $limits -max_total_time="$seconds" -print_final_stats=1 \
-            -artifact_prefix="$bin/artifacts/$name/" "$bin/corpus/$name"
+            -artifact_prefix="$bin/artifacts/$name/" "$bin/corpus/$name" || failed="$failed $name"
     done
     ;;
 *)
@@ -49,3 +51,7 @@ fuzz)
     exit 2
     ;;
 esac
+if [ -n "$failed" ]; then
+    echo "Failed:$failed" >&2
+    exit 1
+fi
