@@ -31,7 +31,9 @@ void checkRadiusFile(const BDTree& tree) {
     for (std::size_t i = 0; i < U.size(); ++i)
         U[i] = static_cast<double>(i % 7) - 3.0;
     const std::string path = fuzz::scratchPath("tree.radiusCorrection.float");
-    fuzz::require(tree.writeRadiusCoefficients(r ? U.data() : nullptr, 3 * tree.numPoints() * r, r, path.c_str()) == 0,
+    // Rows only for a mode: a tree may claim more points than 3 * numPoints fits an int.
+    const int numRows = r ? 3 * tree.numPoints() : 0;
+    fuzz::require(tree.writeRadiusCoefficients(r ? U.data() : nullptr, numRows, r, path.c_str()) == 0,
                   "the radius-correction file of a loaded tree could not be written");
     BDTreeRadiusCoefficients coefficients;
     try {
