@@ -30,10 +30,19 @@ __attribute__((always_inline)) inline void addScaled(Lanes* y, const Lanes* x, d
     for (int k = 0; k < kVectors; k++) y[k] += x[k] * s;
 }
 
+// The resolver that picks a clone runs while the program is being
+// relocated, before ThreadSanitizer's runtime is up, and crashes there when
+// instrumented: that build keeps the portable version only.
+#if defined(__SANITIZE_THREAD__)
+#define VECTOR_CLONES
+#else
+#define VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
+
 // One block of force components: f = the polynomial, J(:, m) = df/dq_m.
 // The derivative of each monomial is split over the variables it contains,
 // so a repeated variable collects its multiplicity by itself.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+VECTOR_CLONES
 void evaluateBlock(int r, const double* q, const double* A, const double* B, const double* C,
                    double* J, double* forces) {
     auto at = [](const double* p) { return reinterpret_cast<const Lanes*>(p); };
