@@ -33,11 +33,6 @@ std::string checkObjInput(const std::string& path) {
     try {
         PolygonMesh mesh = readClosedObj(path);
         if (mesh.numFaces() == 0) return path + " has no faces";
-        for (int v = 0; v < mesh.numVertices(); ++v) {
-            const Vec3d& p = mesh.vertex(v);
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-                return path + " has a vertex with a coordinate that is not a finite number";
-        }
         HalfEdgeMesh halfEdges(mesh);
         if (halfEdges.hasBoundary()) return path + " is not closed (its surface has a boundary)";
     } catch (const ObjFileException& e) {

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -26,16 +25,11 @@ namespace {
     std::exit(1);
 }
 
-bool allFinite(const std::vector<double>& values) {
-    return std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); });
-}
-
 std::unique_ptr<ModalMatrix> readModes(const std::string& path) {
     int m = 0, n = 0;
     std::vector<double> U;
     if (readMatrixDouble(path.c_str(), m, n, U) != 0) std::exit(1);
     if (m % 3 != 0) fail("Error: the modal matrix %s does not have 3 rows per vertex.\n", path.c_str());
-    if (!allFinite(U)) fail("Error: the modal matrix %s holds a non-finite number.\n", path.c_str());
     return std::make_unique<ModalMatrix>(m / 3, n, U.data());
 }
 
@@ -50,7 +44,6 @@ std::vector<double> reducedCoordinates(const RenderOptions& o, int r) {
         if (readMatrixDouble(o.qPath.c_str(), m, n, q) != 0) std::exit(1);
         if (static_cast<long long>(m) * n != r || std::min(m, n) != 1)
             fail("Error: %s must hold one reduced coordinate per mode.\n", o.qPath.c_str());
-        if (!allFinite(q)) fail("Error: %s holds a non-finite number.\n", o.qPath.c_str());
     }
     return q;
 }
