@@ -3,8 +3,17 @@
 #   make test   installs what is missing, builds, and runs every test
 BUILD ?= build
 JOBS ?= 2
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
 
-.PHONY: deps configure build test demo bench clean scenes scene-small scene-medium scene-large
+# The sanitizer and fuzz builds: their own folders, -O1, no benchmarks.
+CHECK_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPTICSIM_BENCHMARKS=OFF \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g"
+
+.PHONY: deps configure build test demo bench clean scenes scene-small scene-medium scene-large \
+	check-asan check-tsan fuzz-build fuzz-replay fuzz
 
 deps:
 	@./scripts/install-deps.sh
@@ -31,5 +40,31 @@ scenes: scene-small scene-medium scene-large
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD)
 
+# The whole suite under AddressSanitizer with UndefinedBehaviorSanitizer.
+check-asan: deps
+	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) $(CHECK_FLAGS) -DHAPTICSIM_SANITIZE=address,undefined
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 ./scripts/run-tests.sh $(ASAN_BUILD)
+
+# The whole suite under ThreadSanitizer.
+check-tsan: deps
+	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) $(CHECK_FLAGS) -DHAPTICSIM_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./scripts/run-tests.sh $(TSAN_BUILD)
+
+# The libFuzzer targets of fuzz/ (clang, AddressSanitizer and UBSan).
+fuzz-build: deps
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CHECK_FLAGS) \
+		-DHAPTICSIM_FUZZ=ON -DBUILD_TESTING=OFF -DHAPTICSIM_SANITIZE=address,undefined
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+# Every target once over its seed corpus and its kept regression files.
+fuzz-replay: fuzz-build
+	./fuzz/run.sh replay $(FUZZ_BUILD)
+
+# Every target for FUZZ_SECONDS, one after the other (not run by CI).
+fuzz: fuzz-build
+	./fuzz/run.sh fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

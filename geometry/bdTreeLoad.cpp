@@ -1,6 +1,7 @@
 // Loading the BD-Tree file, with its report, refusing files that are cut
 // short or whose indices and levels do not make a tree.
 
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -58,6 +59,9 @@ void validate(const std::vector<BDTreeNode>& nodes, const std::vector<int>& leve
                     n < levelStart[node.level] + nodesPerLevel[node.level],
                 "a node's level disagrees with the level counts");
         require(node.centerPoint >= 0 && node.centerPoint < numPoints, "a centre point is out of range");
+        // The traversal compares distances with the radius: a not-a-number
+        // or negative one would never report contact.
+        require(std::isfinite(node.restRadius) && node.restRadius >= 0.0, "a radius is not a finite non-negative number");
         require(n == 0 ? node.parent == -1 : node.parent >= 0 && node.parent < numNodes,
                 "a parent index is out of range");
         for (std::size_t c = 0; c < node.children.size(); ++c) {

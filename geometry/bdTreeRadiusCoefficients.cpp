@@ -1,5 +1,6 @@
 #include "geometry/bdTreeRadiusCoefficients.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -23,8 +24,13 @@ void BDTreeRadiusCoefficients::load(const char* path) {
     if (in.remaining() != count * sizeof(float))
         throw 4;
     std::vector<float> coefficients(count);
-    for (float& c : coefficients)
+    for (float& c : coefficients) {
         in.read(c);
+        // A coefficient is a largest distance: a negative or non-finite one
+        // would shrink a sphere below its points or void every bound.
+        if (!(c >= 0.0f && std::isfinite(c)))
+            throw 6;
+    }
     std::printf("BD-Tree coefficients loaded.\n");
     r_ = r;
     numNodes_ = numNodes;

@@ -9,8 +9,9 @@
 class BDTreeRadiusCoefficients {
 public:
     // Reads the radius-correction file and prints its report. Throws 1 when
-    // it cannot be opened, 2 when r < 0, 3 when numNodes is not positive and
-    // 4 when the file is cut short or longer than its header announces.
+    // it cannot be opened, 2 when r < 0, 3 when numNodes is not positive,
+    // 4 when the file is cut short or longer than its header announces and
+    // 6 when a coefficient is negative or not finite.
     void load(const char* path);
 
     // sum_j coefficient(n, j) * w[j] over j < r, in single precision and in

@@ -34,6 +34,12 @@ int ClosestPointGrid::save(const char* filename, bool doublePrecision) {
 
 bool ClosestPointGrid::sanityCheck() {
     bool passed = checkNeighbourChanges();
+    if (values_.empty())
+        return false;
+    if (const std::size_t bad = firstNonFinite(closestPoints_); bad < closestPoints_.size()) {
+        std::printf("Error: the distance grid holds a closest point that is not finite at vertex %zu.\n", bad / 3);
+        return false;
+    }
     const int n = resolution_;
     for (int k = 0; k <= n; ++k)
         for (int j = 0; j <= n; ++j)

@@ -1,6 +1,7 @@
 #include "geometry/distanceFieldComputation.h"
 
 #include "geometry/distanceFieldSweep.h"
+#include "io/memoryBudget.h"
 #include "mesh/halfEdgeMesh.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -34,9 +36,24 @@ bool refuseEmptyOctree(const TriangleOctree<Triangle>& octree) {
     return false;
 }
 
+// A resolution below 1 has no grid, and one whose values (and closest
+// points) would not fit in memory is refused before the octree is built.
+bool refuseResolution(const DistanceFieldRequest& request) {
+    if (request.resolution < 1) {
+        std::cout << "Error: the resolution of a distance field must be at least 1 (it is " << request.resolution
+                  << ")." << std::endl;
+        return true;
+    }
+    const std::uint64_t side = static_cast<std::uint64_t>(request.resolution) + 1;
+    const std::uint64_t bytes = side * side * side * sizeof(float) * (request.closestPoints ? 4 : 1);
+    const std::string what = "a distance field of resolution " + std::to_string(request.resolution);
+    return !fitsInMemoryOrSay(bytes, what.c_str());
+}
+
 template <class Triangle>
 int computeWithOctree(const PolygonMesh& mesh, const DistanceFieldRequest& request, ComputedDistanceField& field,
                       const char* successMessage) {
+    if (refuseResolution(request)) return 4;
     std::printf("Preparing to build the octree. Max triangle count per cell: %d . Max depth: %d .\n",
                 request.maxTriangleCountPerCell, request.maxOctreeDepth);
     std::fflush(stdout);
@@ -99,6 +116,8 @@ int computeUnsignedDistanceField(const PolygonMesh& mesh, const DistanceFieldReq
 
 int computeSignedDistanceField(const PolygonMesh& mesh, const DistanceFieldRequest& request,
                                ComputedDistanceField& field) {
+    // Refused before the mesh checks, which may end the program.
+    if (refuseResolution(request)) return 4;
     PolygonMesh copy(mesh);
     if (!copy.isTriangular()) {
         std::printf("Mesh was not triangular. Triangulating...");

@@ -31,7 +31,9 @@ struct ComputedDistanceField {
 };
 
 // 0 on success; 3 when no triangle was found within the guaranteed radius or
-// the mesh has no triangles. The values computed before a failure stay.
+// the mesh has no triangles; 4 when the resolution is below 1 or the field
+// would not fit in memory (nothing is computed then). The values computed
+// before a failure stay.
 int computeUnsignedDistanceField(const PolygonMesh& mesh, const DistanceFieldRequest& request,
                                  ComputedDistanceField& field);
 // As above, and 1 when the mesh has a boundary, 2 when its faces are not

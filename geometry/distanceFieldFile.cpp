@@ -2,6 +2,7 @@
 
 #include "io/bytesRemaining.h"
 #include "io/fileHandle.h"
+#include "io/regularFile.h"
 
 #include <cmath>
 #include <cstdint>
@@ -47,6 +48,13 @@ bool readNumbers(std::FILE* file, bool doublePrecision, std::uint64_t count, std
 
 }  // namespace
 
+std::size_t firstNonFinite(const std::vector<float>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i]))
+            return i;
+    return values.size();
+}
+
 std::uint64_t DistanceFieldFileHeader::numVertices() const {
     const std::uint64_t n = static_cast<std::uint64_t>(resolution) + 1;
     return n * n * n;
@@ -90,7 +98,7 @@ bool distanceFieldSizeMatches(std::FILE* file, const char* path, const DistanceF
 int readDistanceFieldFile(const char* path, bool closestPointKind, DistanceFieldFileHeader& header,
                           std::vector<float>& values, std::vector<float>* closestPoints) {
     FileHandle file(std::fopen(path, "rb"));
-    if (!file)
+    if (!file || !isRegularFileOrSay(file.get(), path))
         return 1;
     DistanceFieldFileHeader h;
     if (readDistanceFieldHeader(file.get(), h) != 0) {
@@ -112,6 +120,15 @@ int readDistanceFieldFile(const char* path, bool closestPointKind, DistanceField
     if (!readNumbers(file.get(), h.doublePrecision, count, slice, v.data()) ||
         !readNumbers(file.get(), h.doublePrecision, c.size(), 3 * slice, c.data())) {
         std::printf("Error: could not read the data of distance field file %s.\n", path);
+        return 1;
+    }
+    if (const std::size_t bad = firstNonFinite(v); bad < v.size()) {
+        std::printf("Error: distance field file %s holds a value that is not finite at vertex %zu.\n", path, bad);
+        return 1;
+    }
+    if (const std::size_t bad = firstNonFinite(c); bad < c.size()) {
+        std::printf("Error: distance field file %s holds a closest point that is not finite at vertex %zu.\n", path,
+                    bad / 3);
         return 1;
     }
     header = h;

@@ -5,6 +5,7 @@
 // values and, for the closest-point kind, (N+1)^3 x 3 coordinates.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -23,6 +24,10 @@ struct DistanceFieldFileHeader {
 
 constexpr long kDistanceFieldHeaderBytes = 60;
 
+// The index of the first value that is not finite (a double that overflows
+// the float it was narrowed to counts), or values.size() when all are.
+std::size_t firstNonFinite(const std::vector<float>& values);
+
 // Reads the header; 0 on success, 1 when the file is shorter than a header.
 int readDistanceFieldHeader(std::FILE* file, DistanceFieldFileHeader& header);
 
@@ -31,9 +36,10 @@ int readDistanceFieldHeader(std::FILE* file, DistanceFieldFileHeader& header);
 bool distanceFieldSizeMatches(std::FILE* file, const char* path, const DistanceFieldFileHeader& header);
 
 // Reads a whole field file of the expected kind into the outputs (left
-// untouched on failure). 0 on success; 1 when the file cannot be opened, is
-// of the other kind, its size disagrees with its header, or its box is not
-// finite with a positive extent on every axis.
+// untouched on failure). 0 on success; 1 when the file cannot be opened or
+// is not a regular file, is of the other kind, its size disagrees with its
+// header, its box is not finite with a positive extent on every axis, or a
+// value or closest point is not finite.
 int readDistanceFieldFile(const char* path, bool closestPointKind, DistanceFieldFileHeader& header,
                           std::vector<float>& values, std::vector<float>* closestPoints);
 

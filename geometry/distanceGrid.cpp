@@ -73,6 +73,8 @@ float* DistanceGrid::copyValues(float** out) const {
 }
 
 float DistanceGrid::minimumBoundaryValue() const {
+    if (values_.empty())
+        return std::numeric_limits<float>::quiet_NaN();
     const int n = resolution_;
     float smallest = std::numeric_limits<float>::max();
     for (int k = 0; k <= n; ++k)

@@ -22,7 +22,8 @@ public:
     // on a resolution^3 grid over a cube box around it. 0 on success; 1 the
     // mesh has a boundary and 2 its faces are not consistently oriented
     // (signed only); 3 no triangle found within the guaranteed radius, or no
-    // triangles at all. The mesh is not changed.
+    // triangles at all; 4 a resolution below 1 or a field that would not fit
+    // in memory. The mesh is not changed.
     virtual int buildUnsignedField(const PolygonMesh& mesh, int resolution, int maxTriangleCountPerCell,
                                    int maxOctreeDepth);
     virtual int buildUnsignedField(const char* objFilename, int resolution, int maxTriangleCountPerCell,
@@ -40,13 +41,15 @@ public:
     // warning); returns 0, or 1 when the file cannot be written.
     virtual int save(const char* filename, bool doublePrecision);
     // Reports grid neighbours whose values differ by more than their
-    // distance; true when there are none.
+    // distance; true when there are none. An empty grid, or one holding a
+    // value that is not finite, fails.
     virtual bool sanityCheck();
     // Allocates (new[]) a copy of the values, stores it in *out and returns
     // it; the caller owns it.
     virtual float* copyValues(float** out) const;
 
-    // The smallest value on the six boundary faces of the grid.
+    // The smallest value on the six boundary faces of the grid; not a
+    // number for an empty grid.
     float minimumBoundaryValue() const;
 
     // Replaces the whole field; values holds (N+1)^3 entries in the grid

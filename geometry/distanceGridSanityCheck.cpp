@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "geometry/distanceFieldFile.h"
 #include "geometry/distanceGrid.h"
 
 namespace {
@@ -42,6 +43,15 @@ void printViolation(const DistanceGrid& grid, const Violation& v) {
 }  // namespace
 
 bool DistanceGrid::checkNeighbourChanges() const {
+    // A not-a-number compares false with every bound below, so it would pass.
+    if (values_.empty()) {
+        std::cout << "Error: the distance grid is empty." << std::endl;
+        return false;
+    }
+    if (const std::size_t bad = firstNonFinite(values_); bad < values_.size()) {
+        std::cout << "Error: the distance grid holds a value that is not finite at vertex " << bad << "." << std::endl;
+        return false;
+    }
     const int n = resolution_;
     WorstViolations worst{};
     long long count = 0;

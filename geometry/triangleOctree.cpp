@@ -81,22 +81,32 @@ void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::
                                          const std::vector<int>& list) {
     int count = static_cast<int>(list.size());
     if (count > maxTrianglesPerCell_ && cell.depth < maxDepth_) {
+        std::vector<int> inside[8];
+        bool separates = false;
         for (int o = 0; o < 8; ++o) {
             BoundingBox box = octantBox(cell.box, o);
-            std::vector<int> inside;
             for (int t : list)
                 if (triangleOverlapsBox(box.center(), box.halfSize(), all[t].vertex(0), all[t].vertex(1),
                                         all[t].vertex(2)))
-                    inside.push_back(t);
-            if (inside.empty()) continue;
-            cell.children[o] = std::make_unique<OctreeCell<Triangle>>();
-            OctreeCell<Triangle>& child = *cell.children[o];
-            child.box = box;
-            child.depth = cell.depth + 1;
-            child.maxDepth = maxDepth_;
-            buildCell(child, all, inside);
+                    inside[o].push_back(t);
+            separates = separates || (!inside[o].empty() && inside[o].size() < list.size());
         }
-        return;
+        // When every octant a triangle reaches holds all of them (coincident
+        // or overlapping triangles), splitting tells none apart: it would only
+        // copy all of them into ever more cells down to maxDepth, a number
+        // that grows fourfold per level. The cell stays a leaf instead.
+        if (separates) {
+            for (int o = 0; o < 8; ++o) {
+                if (inside[o].empty()) continue;
+                cell.children[o] = std::make_unique<OctreeCell<Triangle>>();
+                OctreeCell<Triangle>& child = *cell.children[o];
+                child.box = octantBox(cell.box, o);
+                child.depth = cell.depth + 1;
+                child.maxDepth = maxDepth_;
+                buildCell(child, all, inside[o]);
+            }
+            return;
+        }
     }
     for (int t : list) cell.triangles.push_back(all[t]);
     if (cell.depth >= maxDepth_ && count > maxTrianglesPerCell_) noteDepthOverflow(count);

@@ -1,7 +1,8 @@
 #pragma once
 // An adaptive octree over copies of a mesh's triangles: a cell holding more
 // than maxTrianglesPerCell triangles is split into its eight octants (down
-// to maxDepth), a triangle is stored in every leaf whose box it overlaps,
+// to maxDepth, and only when some octant holds fewer of them than the cell),
+// a triangle is stored in every leaf whose box it overlaps,
 // and a range query returns the triangles of the leaves a sphere touches.
 //
 // Two kinds exist: over CollisionTriangle (for unsigned distances) and over

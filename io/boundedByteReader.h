@@ -10,7 +10,8 @@
 
 class BoundedByteReader {
 public:
-    // Reads the whole file; false when it cannot be opened.
+    // Reads the whole file; false when it cannot be opened or is not a
+    // regular file (a device could be endless).
     bool open(const std::string& path);
 
     template <class T>

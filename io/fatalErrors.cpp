@@ -1,6 +1,7 @@
 #include "io/fatalErrors.h"
 
 #include <cstdlib>
+#include <new>
 
 FILE* openFileOrExit(const char* path, const char* mode) {
     FILE* file = std::fopen(path, mode);
@@ -23,4 +24,14 @@ void exitWithMessage(const char* message, int status) {
     std::printf("%s\n", message);
     std::fflush(stdout);
     std::exit(status);
+}
+
+int runReportingAllocationFailure(int (*body)(int argc, char** argv), int argc, char** argv) {
+    try {
+        return body(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error: out of memory.\n");
+        return 1;
+    }
 }

@@ -14,3 +14,8 @@ void assertEqualOrExit(int a, int b, int code);
 
 // Prints `message` and "\n", then exits with `status`.
 [[noreturn]] void exitWithMessage(const char* message, int status = 1);
+
+// Runs a program's body. An allocation failure anywhere in it (a request
+// past what the system grants) prints "Error: out of memory.\n" on standard
+// error and gives status 1, instead of ending in an uncaught exception.
+int runReportingAllocationFailure(int (*body)(int argc, char** argv), int argc, char** argv);

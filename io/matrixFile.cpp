@@ -2,6 +2,9 @@
 
 #include "io/bytesRemaining.h"
 #include "io/fileHandle.h"
+#include "io/regularFile.h"
+
+#include <cmath>
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,19 @@ bool fitsInFile(std::int32_t m, std::int32_t n, std::size_t width, long long rem
            static_cast<unsigned long long>(remaining) / width / static_cast<unsigned long long>(m);
 }
 
+// Every element is a number something computes with: a non-finite one is
+// refused, naming its place, rather than loaded.
+template <class T>
+bool allFiniteOrSay(const std::vector<T>& values, std::int32_t m, const char* path) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i])) {
+            std::printf("Error: matrix file %s holds a value that is not finite at row %lld, column %lld.\n", path,
+                        static_cast<long long>(i % m), static_cast<long long>(i / m));
+            return false;
+        }
+    return true;
+}
+
 // The header is trusted only when its sizes are non-negative and the file
 // holds every element they announce, so nothing is allocated from a bad one.
 template <class T>
@@ -29,6 +45,7 @@ int readMatrix(const char* path, int& m, int& n, std::vector<T>& data) {
         std::printf("Can't open input matrix file: %s.\n", path);
         return 1;
     }
+    if (!isRegularFileOrSay(f.get(), path)) return 1;
     std::int32_t header[2];
     if (std::fread(header, sizeof(std::int32_t), 2, f.get()) != 2 ||
         !fitsInFile(header[0], header[1], sizeof(T), bytesRemaining(f.get()))) {
@@ -41,6 +58,7 @@ int readMatrix(const char* path, int& m, int& n, std::vector<T>& data) {
         std::printf("Error reading the matrix from disk file: %s.\n", path);
         return 1;
     }
+    if (!allFiniteOrSay(values, header[0], path)) return 1;
     m = header[0];
     n = header[1];
     data = std::move(values);

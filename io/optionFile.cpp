@@ -1,7 +1,10 @@
 #include "io/optionFile.h"
 
 #include "io/fileHandle.h"
+#include "io/regularFile.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,51 @@ void stripValueLineEnd(char* value) {
     std::size_t n = std::strlen(value);
     if (n > 0 && value[n - 1] == '\n') value[--n] = '\0';
     if (n > 0 && value[n - 1] == '\r') value[--n] = '\0';
+}
+
+// A line of the file with its line end: at most kOptionStringSize - 1
+// characters before the end, so a stored string always fits.
+using LineBuffer = char[kOptionStringSize + 2];
+
+enum class LineRead { Line, End, Refused };
+
+// Reads the next line. A longer line, or one holding a NUL byte, would be
+// cut short without notice, so it is refused after saying why.
+LineRead readLine(std::FILE* file, const char* path, int lineNumber, LineBuffer& line) {
+    char* raw = nullptr;
+    std::size_t capacity = 0;
+    const ssize_t length = getline(&raw, &capacity, file);
+    std::unique_ptr<char, decltype(&std::free)> owner(raw, &std::free);
+    if (length < 0) return LineRead::End;
+    if (std::memchr(raw, '\0', length) != nullptr) {
+        std::printf("Error: line %d of option file %s holds a NUL byte.\n", lineNumber, path);
+        return LineRead::Refused;
+    }
+    std::size_t content = length;
+    if (content > 0 && raw[content - 1] == '\n') --content;
+    if (content > 0 && raw[content - 1] == '\r') --content;
+    if (content > kOptionStringSize - 1) {
+        std::printf("Error: line %d of option file %s is longer than %zu characters.\n", lineNumber, path,
+                    kOptionStringSize - 1);
+        return LineRead::Refused;
+    }
+    std::memcpy(line, raw, length + 1);
+    return LineRead::Line;
+}
+
+// Stores the first number of a value line (nothing when it has none). A
+// number that is not finite (an infinity, a not-a-number, or too large for
+// its type) is refused: nothing computes sensibly with it.
+template <class T>
+int storeFinite(const char* format, const char* value, void* destination, const char* path, int lineNumber) {
+    T v;
+    if (std::sscanf(value, format, &v) != 1) return 0;
+    if (!std::isfinite(v)) {
+        std::printf("Error: line %d of option file %s holds a number that is not finite.\n", lineNumber, path);
+        return 1;
+    }
+    *static_cast<T*>(destination) = v;
+    return 0;
 }
 
 // The default is written only when the key is new.
@@ -85,10 +133,13 @@ int OptionFile::readOptionFile(const char* path) {
         std::printf("Error: could not open option file %s\n", path);
         return 1;
     }
-    char line[kOptionStringSize];
+    if (!isRegularFileOrSay(file.get(), path)) return 1;
+    LineBuffer line;
     int lineNumber = 0;
-    while (std::fgets(line, sizeof line, file.get()) != nullptr) {
-        ++lineNumber;
+    for (;;) {
+        LineRead read = readLine(file.get(), path, ++lineNumber, line);
+        if (read == LineRead::End) break;
+        if (read == LineRead::Refused) return 1;
         stripKeyLine(line);
         if (line[0] == '#' || line[0] == '\0') continue;
         if (line[0] != '*') {
@@ -96,13 +147,14 @@ int OptionFile::readOptionFile(const char* path) {
             return 1;
         }
         Entry* entry = find(upperCase(line + 1));
-        if (std::fgets(line, sizeof line, file.get()) == nullptr) {
+        read = readLine(file.get(), path, ++lineNumber, line);
+        if (read == LineRead::End) {
             std::printf("Error: EOF reached without specifying option value.\n");
             return 1;
         }
-        ++lineNumber;
+        if (read == LineRead::Refused) return 1;
         if (entry == nullptr) continue;  // unknown keys are skipped silently
-        if (storeValue(*entry, line, lineNumber) != 0) return 1;
+        if (storeValue(*entry, line, path, lineNumber) != 0) return 1;
         entry->given = true;
     }
     for (const Entry& e : entries_) {
@@ -114,17 +166,26 @@ int OptionFile::readOptionFile(const char* path) {
     return 0;
 }
 
-int OptionFile::storeValue(const Entry& entry, char* value, int lineNumber) {
+int OptionFile::storeValue(const Entry& entry, char* value, const char* path, int lineNumber) {
     switch (entry.type) {
-        case Type::Int:
-            std::sscanf(value, "%d", static_cast<int*>(entry.destination));
+        case Type::Int: {
+            // Read wide, so that a number past the int range is refused
+            // instead of wrapping.
+            long long wide;
+            if (std::sscanf(value, "%lld", &wide) == 1) {
+                if (wide < INT_MIN || wide > INT_MAX) {
+                    std::printf("Error: line %d of option file %s holds an integer out of range.\n", lineNumber,
+                                path);
+                    return 1;
+                }
+                *static_cast<int*>(entry.destination) = static_cast<int>(wide);
+            }
             return 0;
+        }
         case Type::Float:
-            std::sscanf(value, "%f", static_cast<float*>(entry.destination));
-            return 0;
+            return storeFinite<float>("%f", value, entry.destination, path, lineNumber);
         case Type::Double:
-            std::sscanf(value, "%lf", static_cast<double*>(entry.destination));
-            return 0;
+            return storeFinite<double>("%lf", value, entry.destination, path, lineNumber);
         case Type::String:
             stripValueLineEnd(value);
             std::memcpy(entry.destination, value, std::strlen(value) + 1);

@@ -42,8 +42,9 @@ private:
     };
     int add(const char* key, Type type, void* destination, bool given);
     Entry* find(const std::string& upperKey);
-    // Converts a value line into the entry's destination; 1 on a bad bool.
-    static int storeValue(const Entry& entry, char* value, int lineNumber);
+    // Converts a value line into the entry's destination; 1 (after saying
+    // why) on a bad bool, a non-finite number or an int out of range.
+    static int storeValue(const Entry& entry, char* value, const char* path, int lineNumber);
 
     std::vector<Entry> entries_;
 };

@@ -1,7 +1,10 @@
 #include "mesh/mtlReader.h"
 
+#include "io/regularFile.h"
+
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 std::string materialLibraryPath(const std::string& objFilename, const std::string& libraryName) {
     std::size_t slash = objFilename.find_last_of("\\/");
@@ -28,8 +31,9 @@ Vec3d readColour(std::istream& in) {
 }  // namespace
 
 void readMaterialLibrary(const std::string& path, std::vector<Material>& materials) {
+    // A directory would read as an empty library; a device may never end.
     std::ifstream in(path);
-    if (!in) {
+    if (!in || !isRegularFile(path.c_str())) {
         std::fprintf(stderr, "glmReadMTL() failed: can't open material file %s.\n", path.c_str());
         throw ObjFileException("Failed to open material file '" + path + "'");
     }
@@ -54,7 +58,7 @@ void readMaterialLibrary(const std::string& path, std::vector<Material>& materia
             in >> ns;
             current.shininess = ns * 0.128;
         } else {
-            in.ignore(128, '\n');
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');  // the whole line, however long
         }
         if (in.fail() && !in.eof()) in.clear();  // a malformed number: go on with the next word
     }

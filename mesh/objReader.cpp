@@ -1,14 +1,18 @@
 #include "mesh/objReader.h"
 
+#include "io/regularFile.h"
 #include "mesh/mtlReader.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
 namespace {
-// Lines are read into a buffer of this size: a longer line ends the reading.
+// Lines hold at most kLineBufferSize - 1 characters; a longer one is
+// refused rather than cut.
 constexpr int kLineBufferSize = 1000;
 constexpr int kMaxIgnoredLineWarnings = 5;
 
@@ -20,6 +24,8 @@ std::string collapseSpaces(const char* raw) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }
+
+bool isFinite(const Vec3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -59,13 +65,17 @@ void ObjReader::read() {
     mesh_.materials_.push_back(defaultMaterial);
     if (verbose_) std::cout << "Parsing .obj file '" << filename_ << "'." << std::endl;
 
+    // A directory or a device (an endless line) is no mesh.
+    if (!isRegularFile(filename_.c_str())) throw ObjFileException("Couldn't open .obj file '" + filename_ + "'");
     std::ifstream in(filename_);
     if (!in) throw ObjFileException("Couldn't open .obj file '" + filename_ + "'");
-    char buffer[kLineBufferSize];
-    while (!in.fail()) {
+    std::string raw;
+    while (std::getline(in, raw)) {
         ++lineNumber_;
-        in.getline(buffer, kLineBufferSize);
-        parseLine(collapseSpaces(buffer));
+        if (raw.size() >= static_cast<std::size_t>(kLineBufferSize))
+            throwAtLine("Line longer than " + std::to_string(kLineBufferSize - 1) + " characters");
+        if (std::memchr(raw.data(), '\0', raw.size()) != nullptr) throwAtLine("Line holds a NUL byte");
+        parseLine(collapseSpaces(raw.c_str()));
     }
     checkFaceIndices();
     if (mesh_.vertices_.empty()) throw ObjFileException("The .obj file '" + filename_ + "' has no vertices.");
@@ -77,13 +87,13 @@ void ObjReader::parseLine(const std::string& line) {
     const char* s = line.c_str();
     Vec3d v;
     if (startsWith(line, "v ")) {
-        if (std::sscanf(s, "v %lf %lf %lf", &v.x, &v.y, &v.z) < 3) throwAtLine("Invalid vertex");
+        if (std::sscanf(s, "v %lf %lf %lf", &v.x, &v.y, &v.z) < 3 || !isFinite(v)) throwAtLine("Invalid vertex");
         mesh_.vertices_.push_back(v);
     } else if (startsWith(line, "vn ")) {
-        if (std::sscanf(s, "vn %lf %lf %lf", &v.x, &v.y, &v.z) < 3) throwAtLine("Invalid normal");
+        if (std::sscanf(s, "vn %lf %lf %lf", &v.x, &v.y, &v.z) < 3 || !isFinite(v)) throwAtLine("Invalid normal");
         mesh_.normals_.push_back(v);
     } else if (startsWith(line, "vt ")) {
-        if (std::sscanf(s, "vt %lf %lf", &v.x, &v.y) < 2) throwAtLine("Invalid texture coordinate");
+        if (std::sscanf(s, "vt %lf %lf", &v.x, &v.y) < 2 || !isFinite(v)) throwAtLine("Invalid texture coordinate");
         mesh_.textureCoordinates_.push_back(v);
     } else if (startsWith(line, "g ")) {
         std::vector<char> name(line.size() + 1, '\0');

@@ -2,10 +2,12 @@
 
 #include "io/bytesRemaining.h"
 #include "io/fatalErrors.h"
+#include "io/regularFile.h"
 #include "reduced/polynomialIndex.h"
 
 #include <cblas.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -22,9 +24,17 @@ constexpr int kMaxModes = 300;
     exitWithMessage(kReadError);
 }
 
-std::vector<double> readBlock(std::FILE* file, std::size_t count) {
+// A coefficient that is not finite would make every force it touches
+// meaningless: the file is refused, naming the block and the place.
+std::vector<double> readBlock(std::FILE* file, std::size_t count, const char* path, const char* blockName) {
     std::vector<double> block(count);
     if (std::fread(block.data(), sizeof(double), count, file) != count) failRead(file);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isfinite(block[i])) {
+            std::printf("Error: cubic polynomial file %s holds a %s coefficient that is not finite (entry %zu).\n",
+                        path, blockName, i);
+            failRead(file);
+        }
     return block;
 }
 
@@ -45,6 +55,7 @@ CubicPolynomialForces::CubicPolynomialForces(int r, std::vector<double> linear,
 CubicPolynomialForces CubicPolynomialForces::load(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) failRead(nullptr);
+    if (!isRegularFileOrSay(file, path)) failRead(file);
     std::int32_t header[4];
     if (std::fread(header, sizeof header[0], 4, file) != 4) failRead(file);
     const int r = header[0], nL = header[1], nQ = header[2], nC = header[3];
@@ -54,9 +65,9 @@ CubicPolynomialForces CubicPolynomialForces::load(const char* path) {
         failRead(file);
     const std::int64_t needed = std::int64_t{8} * r * (std::int64_t{nL} + nQ + nC);
     if (bytesRemaining(file) < needed) failRead(file);
-    std::vector<double> linear = readBlock(file, std::size_t(r) * nL);
-    std::vector<double> quadratic = readBlock(file, std::size_t(r) * nQ);
-    std::vector<double> cubic = readBlock(file, std::size_t(r) * nC);
+    std::vector<double> linear = readBlock(file, std::size_t(r) * nL, path, "linear");
+    std::vector<double> quadratic = readBlock(file, std::size_t(r) * nQ, path, "quadratic");
+    std::vector<double> cubic = readBlock(file, std::size_t(r) * nC, path, "cubic");
     std::fclose(file);
     return CubicPolynomialForces(r, std::move(linear), std::move(quadratic), std::move(cubic));
 }

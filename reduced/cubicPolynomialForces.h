@@ -15,8 +15,9 @@ public:
                           std::vector<double> cubic);
 
     // Reads a cubic polynomial file (int32 r, nL, nQ, nC, then the three
-    // double blocks). A file that cannot be opened, whose counts disagree
-    // with r or that ends early stops the program with status 1.
+    // double blocks). A file that cannot be opened or is not a regular file,
+    // whose counts disagree with r, that ends early or that holds a
+    // coefficient that is not finite stops the program with status 1.
     static CubicPolynomialForces load(const char* path);
 
     int r() const { return r_; }

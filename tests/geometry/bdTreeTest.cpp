@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "geometry/bdTree.h"
@@ -98,6 +99,9 @@ TEST(BDTreeLoad, RefusesMalformedTreesAndKeepsTheLoadedOne) {
         {"firstChildNotNested", edited([](Tree& t) { t.nodes[1].centerPoint = 1; })},
         {"noNodes", edited([](Tree& t) { t.nodesPerLevel = {0}; t.nodes.clear(); })},
         {"hugeNodeCount", edited([](Tree& t) { t.nodesPerLevel = {1, 2000000000}; })},
+        {"radiusNotANumber", edited([](Tree& t) { t.nodes[1].restRadius = std::nan(""); })},
+        {"radiusInfinite", edited([](Tree& t) { t.nodes[0].restRadius = HUGE_VAL; })},
+        {"radiusNegative", edited([](Tree& t) { t.nodes[2].restRadius = -0.5; })},
     };
     TempDir dir;
     BDTree tree;

@@ -202,6 +202,33 @@ TEST(DistanceFieldComputation, RefusesAMeshWithoutTriangles) {
     EXPECT_EQ(s.status, 3);
 }
 
+// A resolution below 1 has no grid, and one past the machine's memory would
+// end in an allocation failure: both are refused with status 4 before
+// anything is allocated, for every build operation.
+TEST(DistanceFieldComputation, RefusesResolutionsBelowOneAndFieldsPastMemory) {
+    const PolygonMesh cube(unitCubeVertices(), unitCubeTriangles());
+    struct Case {
+        int resolution;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "Error: the resolution of a distance field must be at least 1 (it is 0).\n"},
+        {-5, "Error: the resolution of a distance field must be at least 1 (it is -5).\n"},
+        {1 << 20, "Error: a distance field of resolution 1048576 needs "},
+    };
+    for (const Case& c : cases)
+        for (bool isSigned : {false, true}) {
+            ClosestPointGrid grid;
+            Outcome r = runCaptured([&] {
+                return isSigned ? grid.buildSignedField(cube, c.resolution, 2, 4)
+                                : grid.buildUnsignedField(cube, c.resolution, 2, 4);
+            });
+            EXPECT_EQ(r.status, 4) << c.resolution;
+            EXPECT_THAT(r.out, HasSubstr(c.message));
+            EXPECT_EQ(grid.numVertices(), 0u);
+        }
+}
+
 // A finely tessellated sphere: every value is within the tessellation's
 // deviation from the analytic distance, the sign is the mesh's own inside
 // test, and every closest point lies on the mesh at the stored distance.

@@ -82,6 +82,11 @@ TEST(DistanceGridLoadFailure, PlainFileIsRefusedAsClosestPointGrid) {
 }
 
 // Truncated, padded or nonsensical files are refused and leave the grid as it was.
+std::vector<double> withValue(std::vector<double> v, std::size_t i, double value) {
+    v[i] = value;
+    return v;
+}
+
 TEST(DistanceGridLoadFailure, InconsistentFilesAreRefused) {
     TempDir dir;
     const std::vector<double> values = sampleVertices(2, kMin, kMax, linearField);
@@ -106,6 +111,11 @@ TEST(DistanceGridLoadFailure, InconsistentFilesAreRefused) {
         {"boxNotANumber", fieldFileBytes(-2, 2, 2, kMin, {1.0, 2.0, std::nan("")}, values)},
         {"boxInfinite", fieldFileBytes(-2, 2, 2, {-HUGE_VAL, -2.0, 0.5}, kMax, values)},
         {"boxExtentOverflows", fieldFileBytes(-2, 2, 2, {-1e308, -2.0, 0.5}, {1e308, 2.0, 4.5}, values)},
+        {"valueNotANumber", fieldFileBytes(-2, 2, 2, kMin, kMax, withValue(values, 13, std::nan("")))},
+        {"valueInfinite", fieldFileBytes(-2, 2, 2, kMin, kMax, withValue(values, 0, -HUGE_VAL))},
+        {"doubleOverflowsFloat", fieldFileBytes(0, 2, 2, kMin, kMax, withValue(values, 26, 1e300))},
+        {"closestPointNotANumber",
+         fieldFileBytes(-2, -2, 2, kMin, kMax, values, withValue(std::vector<double>(81, 0.0), 40, std::nan("")))},
     };
     DistanceGrid grid;
     ASSERT_EQ(grid.load(dir.write("good.dist", good).c_str()), 0);
@@ -118,6 +128,26 @@ TEST(DistanceGridLoadFailure, InconsistentFilesAreRefused) {
         });
         EXPECT_EQ(grid.resolution(), 2) << c.name;
         EXPECT_EQ(grid.value(2, 2, 2), static_cast<float>(values.back())) << c.name;
+        EXPECT_NE(out.find(path), std::string::npos) << c.name << ": the message names the file";
+    }
+}
+
+TEST(DistanceGridLoadFailure, NonFiniteValuesAreNamedByTheirVertex) {
+    TempDir dir;
+    std::vector<double> values = sampleVertices(2, kMin, kMax, linearField);
+    values[13] = std::nan("");
+    const std::string path = dir.write("nan.dist", fieldFileBytes(-2, 2, 2, kMin, kMax, values));
+    DistanceGrid grid;
+    std::string out = captureStdout([&] { EXPECT_EQ(grid.load(path.c_str()), 1); });
+    EXPECT_EQ(out, "Error: distance field file " + path + " holds a value that is not finite at vertex 13.\n");
+}
+
+TEST(DistanceGridLoadFailure, PathsThatAreNotRegularFilesAreRefused) {
+    TempDir dir;
+    for (const std::string& path : {dir.path().string(), std::string("/dev/zero")}) {
+        DistanceGrid grid;
+        std::string out = captureStdout([&] { EXPECT_EQ(grid.load(path.c_str()), 1); });
+        EXPECT_EQ(out, "Error: " + path + " is not a regular file.\n");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "mesh/sphereMesh.h"
 #include "mesh/testMeshes.h"
+#include "support/runProgram.h"
 #include "support/tempDir.h"
 
 #include <gmock/gmock.h>
@@ -96,6 +97,32 @@ TEST(FieldBuildCommand, ReportsBadArgumentsMeshesAndRefusals) {
         EXPECT_THAT(r.out, HasSubstr(c.message)) << c.arguments;
     }
     EXPECT_FALSE(std::ifstream(out).good());
+    // Values and closest points of 2049^3 vertices take 128 GB: refused
+    // before anything is allocated.
+    std::string cubeObj = dir.write("cube.obj", unitCubeObj());
+    ToolOutcome huge = fieldTool("build " + cubeObj + " " + out + " --resolution 2048 --closest-points");
+    EXPECT_EQ(huge.status, 1) << huge.out;
+    EXPECT_THAT(huge.out, HasSubstr("Error: a distance field of resolution 2048 needs 131264 MB of memory; this "
+                                    "machine has "));
+    EXPECT_FALSE(std::ifstream(out).good());
     ToolOutcome unsignedOpen = fieldTool("build " + openObj + " " + out + " --resolution 4 --unsigned");
     EXPECT_EQ(unsignedOpen.status, 0) << unsignedOpen.out;
 }
+
+// An allocation the system refuses (here under a 300 MB address-space
+// limit, for a field of 868 MB) ends with a message and status 1, not in an
+// uncaught exception. The sanitizers reserve far more address space than the
+// limit, so the case runs in plain builds only.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(FieldBuildCommand, AnAllocationFailureIsReportedWithStatusOne) {
+    TempDir dir;
+    std::string cubeObj = dir.write("cube.obj", unitCubeObj());
+    std::string out = dir.file("x.dist");
+    std::string command = "sh -c 'ulimit -v 300000 && exec " HAPTICSIM_BINARY_DIR "/hapticsim-field build " + cubeObj +
+                          " " + out + " --resolution 600 --threads 1'";
+    const ProgramRun run = runProgram(command);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("Error: out of memory.\n"));
+    EXPECT_FALSE(std::ifstream(out).good());
+}
+#endif

@@ -119,6 +119,9 @@ TEST(RadiusCoefficients, LoadFailuresHaveTheirCodes) {
         {"tooLong", radiusFileBytes(2, 3, {1, 2, 3, 4, 5, 6, 7}), 4},
         {"noHeader", "abc", 4},
         {"hugeCount", radiusFileBytes(1 << 30, 1 << 30, {1}), 4},
+        {"negativeCoefficient", radiusFileBytes(2, 3, {1, 2, 3, -4, 5, 6}), 6},
+        {"coefficientNotANumber", radiusFileBytes(2, 3, {1, 2, 3, 4, 5, std::nanf("")}), 6},
+        {"coefficientInfinite", radiusFileBytes(2, 3, {HUGE_VALF, 2, 3, 4, 5, 6}), 6},
     };
     EXPECT_EQ(loadCode(dir.file("missing")), 1);
     for (const Case& c : cases)
@@ -129,11 +132,12 @@ TEST(RadiusCoefficients, LoadFailuresHaveTheirCodes) {
 // 1e8, so the result is 2 (pairwise sums would give 1, exact sums 3).
 TEST(RadiusCoefficients, WeightedSumAddsTermsInOrder) {
     TempDir dir;
-    const std::string path = dir.write("c", radiusFileBytes(5, 2, {9, 9, 9, 9, 9, 1, 1e8f, -1e8f, 1, 1}));
+    // Coefficients are distances, never negative: the weight gives the sign.
+    const std::string path = dir.write("c", radiusFileBytes(5, 2, {9, 9, 9, 9, 9, 1, 1e8f, 1e8f, 1, 1}));
     const BDTreeRadiusCoefficients c = loadCoefficients(path);
-    const float w[5] = {1, 1, 1, 1, 1};
+    const float w[5] = {1, 1, -1, 1, 1};
     EXPECT_EQ(c.weightedSum(1, w), 2.0f);
-    EXPECT_EQ(c.weightedSum(0, w), 45.0f);
+    EXPECT_EQ(c.weightedSum(0, w), 27.0f);
 }
 
 // A nested hierarchy over random points: level 0 one node, level 1 four,

@@ -80,4 +80,34 @@ TEST(SanityCheck, ClosestPointGridFlagsDistancesBeyondTheirClosestPoint) {
     EXPECT_EQ(out, "..\nSuccess: sanity check passed.\n(i,j,k)=(1,0,1): distance=2 | norm of closest vector=1.5\n");
 }
 
+// A not-a-number passes every comparison the check makes, and an empty
+// grid has nothing to check: both fail instead of reporting success.
+TEST(SanityCheck, NonFiniteValuesAndEmptyGridsFail) {
+    DistanceGrid empty;
+    std::string out = captureStdout([&] { EXPECT_FALSE(empty.sanityCheck()); });
+    EXPECT_EQ(out, "Error: the distance grid is empty.\n");
+    EXPECT_TRUE(std::isnan(empty.minimumBoundaryValue()));
+    ClosestPointGrid emptyClosest;
+    captureStdout([&] { EXPECT_FALSE(emptyClosest.sanityCheck()); });
+
+    for (float bad : {std::nanf(""), HUGE_VALF}) {
+        DistanceGrid grid;
+        std::vector<float> v(27, 0.0f);
+        v[4] = bad;
+        grid.setField(2, kMin, kMax, v);
+        out = captureStdout([&] { EXPECT_FALSE(grid.sanityCheck()); });
+        EXPECT_EQ(out, "Error: the distance grid holds a value that is not finite at vertex 4.\n");
+    }
+
+    ClosestPointGrid closest;
+    fillGrid(closest, 1, kMin, kMax, [](double x, double, double) { return x; });
+    std::vector<float> points(24, 0.0f);
+    points[7] = std::nanf("");
+    closest.setClosestPoints(points);
+    out = captureStdout([&] { EXPECT_FALSE(closest.sanityCheck()); });
+    EXPECT_NE(out.find("Error: the distance grid holds a closest point that is not finite at vertex 2.\n"),
+              std::string::npos)
+        << out;
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 using testing::HasSubstr;
@@ -95,6 +96,29 @@ TEST(TriangleOctree, WarningModes) {
     // A second octree in mode 1 starts counting afresh.
     std::string again = captureStdout([&] { CollisionOctree octree(cube, 1, 1, 1); });
     EXPECT_EQ(again, mode1);
+}
+
+int countCells(const OctreeCell<CollisionTriangle>& cell) {
+    int n = 1;
+    for (const auto& child : cell.children)
+        if (child) n += countCells(*child);
+    return n;
+}
+
+// A hundred copies of one triangle (and one other) cannot be told apart by
+// splitting: the octree stops where no octant holds fewer of them, instead
+// of copying all of them into about 4^10 cells at depth 10, and the range
+// query still returns every copy.
+TEST(TriangleOctree, CoincidentTrianglesAreNotSplitPastWhereTheySeparate) {
+    std::vector<std::vector<int>> faces(100, std::vector<int>{0, 1, 2});
+    faces.push_back({0, 1, 3});
+    const PolygonMesh mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, faces);
+    std::unique_ptr<CollisionOctree> octree;
+    captureStdout([&] { octree = std::make_unique<CollisionOctree>(mesh, 80, 10, 0); });
+    EXPECT_LT(countCells(octree->root()), 1000);  // 182: cells along the edge the two triangles share
+    std::vector<const CollisionTriangle*> found;
+    octree->rangeQuery({0.25, 0.25, 0.0}, 0.01, found);
+    EXPECT_GE(found.size(), 100u);
 }
 
 TEST(TriangleOctree, RangeQueryReturnsEveryTriangleWithinTheRadius) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,35 @@ TEST(MatrixFile, BadFilesAreRefusedBeforeAnythingIsAllocated) {
         EXPECT_EQ(out, "Error reading the matrix from disk file: " + path + ".\n") << c.what;
         EXPECT_TRUE(d.empty() && f.empty()) << c.what;
         EXPECT_EQ(m, 11) << c.what;
+    }
+}
+
+// A non-finite element (in either width, or a double too large for the
+// float it would become elsewhere) is named by its place and refused.
+TEST(MatrixFile, NonFiniteElementsAreRefusedWithTheirPlace) {
+    TempDir dir;
+    const float nanAt21[6] = {1, 2, 3, 4, std::numeric_limits<float>::quiet_NaN(), 6};
+    const double infAt10[2] = {0.0, -std::numeric_limits<double>::infinity()};
+    const std::string floats = dir.write("f.bin", matrixBytes(3, 2, nanAt21, sizeof nanAt21));
+    const std::string doubles = dir.write("d.bin", matrixBytes(2, 1, infAt10, sizeof infAt10));
+    int m = 11, n = 12;
+    std::vector<float> f;
+    std::vector<double> d;
+    std::string out = captureStdout([&] { EXPECT_EQ(readMatrixFloat(floats.c_str(), m, n, f), 1); });
+    EXPECT_EQ(out, "Error: matrix file " + floats + " holds a value that is not finite at row 1, column 1.\n");
+    out = captureStdout([&] { EXPECT_EQ(readMatrixDouble(doubles.c_str(), m, n, d), 1); });
+    EXPECT_EQ(out, "Error: matrix file " + doubles + " holds a value that is not finite at row 1, column 0.\n");
+    EXPECT_TRUE(f.empty() && d.empty());
+    EXPECT_EQ(m, 11);
+}
+
+TEST(MatrixFile, PathsThatAreNotRegularFilesAreRefused) {
+    TempDir dir;
+    for (const std::string& path : {dir.path().string(), std::string("/dev/zero")}) {
+        int m, n;
+        std::vector<float> f;
+        std::string out = captureStdout([&] { EXPECT_EQ(readMatrixFloat(path.c_str(), m, n, f), 1); });
+        EXPECT_EQ(out, "Error: " + path + " is not a regular file.\n");
     }
 }
 

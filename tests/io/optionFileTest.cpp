@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/captureStdout.h"
@@ -116,6 +117,56 @@ TEST(OptionFile, MalformedFiles) {
         std::string out;
         EXPECT_EQ(o.read(c.contents, &out), 1) << c.contents;
         EXPECT_EQ(out, c.message) << c.contents;
+    }
+}
+
+// Values nothing can compute with, and lines the reader would cut short:
+// refused with the line and the file named, never stored or dropped.
+TEST(OptionFile, NonFiniteNumbersAndLinesThatWouldBeCutAreRefused) {
+    struct Case {
+        std::string contents;
+        const char* message;  // after the file's path
+    };
+    const std::string longName(4096, 'a');
+    const Case cases[] = {
+        {"*kWall\ninf\n", "Error: line 2 of option file %s holds a number that is not finite.\n"},
+        {"*kWall\n1e39\n", "Error: line 2 of option file %s holds a number that is not finite.\n"},
+        {"*lowRatio\nnan\n", "Error: line 2 of option file %s holds a number that is not finite.\n"},
+        {"*lowRatio\n-1e400\n", "Error: line 2 of option file %s holds a number that is not finite.\n"},
+        {"*windowWidth\n4294967297\n", "Error: line 2 of option file %s holds an integer out of range.\n"},
+        {"*name\n" + longName + "\n", "Error: line 2 of option file %s is longer than 4095 characters.\n"},
+        {"*" + longName + "\n1\n", "Error: line 1 of option file %s is longer than 4095 characters.\n"},
+        {std::string("*name\nab\0cd\n", 12), "Error: line 2 of option file %s holds a NUL byte.\n"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        TempDir dir;
+        const std::string path = dir.write("options.txt", c.contents);
+        std::string out = captureStdout([&] { EXPECT_EQ(o.file.readOptionFile(path.c_str()), 1); });
+        char expected[512];
+        std::snprintf(expected, sizeof expected, c.message, path.c_str());
+        EXPECT_EQ(out, expected) << c.contents.substr(0, 40);
+        EXPECT_FLOAT_EQ(o.stiffness, 1.5f);
+        EXPECT_EQ(o.width, 800);
+    }
+}
+
+TEST(OptionFile, AValueOfExactly4095CharactersIsStoredWhole) {
+    Options o;
+    const std::string value(4095, 'b');
+    EXPECT_EQ(o.read("*name\r\n" + value + "\r\n*kWall\n2\n"), 0);
+    EXPECT_EQ(std::string(o.name), value);
+    EXPECT_FLOAT_EQ(o.stiffness, 2.0f);
+}
+
+// A directory opens like a file but reads as empty, and a device never
+// ends: neither may pass for a configuration.
+TEST(OptionFile, PathsThatAreNotRegularFilesAreRefused) {
+    TempDir dir;
+    for (const std::string& path : {dir.path().string(), std::string("/dev/zero")}) {
+        Options o;
+        std::string out = captureStdout([&] { EXPECT_EQ(o.file.readOptionFile(path.c_str()), 1); });
+        EXPECT_EQ(out, "Error: " + path + " is not a regular file.\n");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "mesh/polygonMesh.h"
 
+#include "mesh/mtlReader.h"
 #include "mesh/testMeshes.h"
 #include "support/captureStdout.h"
 #include "support/tempDir.h"
@@ -128,6 +129,18 @@ TEST(ObjReader, ExceptionTextIsPrintedWhenThrown) {
     EXPECT_STREQ(copy.what(), "Error in file 'f.obj', line 7: x");
 }
 
+// A line the library does not know is skipped whole, however long: words
+// past its first 128 characters are not read as entries.
+TEST(MtlReader, SkipsUnknownLinesWhole) {
+    TempDir dir;
+    const std::string path = dir.write("m.mtl", "newmtl red\nillum 2" + std::string(200, ' ') +
+                                                    "Kd 0 1 0 newmtl ghost\nKd 1 0 0\n");
+    std::vector<Material> materials;
+    readMaterialLibrary(path, materials);
+    ASSERT_EQ(materials.size(), 1u);
+    EXPECT_EQ(materials[0].diffuse, (Vec3d{1, 0, 0}));
+}
+
 TEST(ObjReader, GroupsAndMaterialsSelectAndCreateGroups) {
     TempDir dir;
     dir.write("m.mtl",
@@ -181,9 +194,37 @@ TEST(ObjReader, VerboseReadingPrintsWarningsAndStatistics) {
     EXPECT_EQ(captureStdout([&] { PolygonMesh mesh(file, false); }), "");
 }
 
-TEST(ObjReader, OverlongLineEndsReadingWithoutError) {
+// What the reader would lose or compute with is refused at its line: a line
+// it would cut (too long, or with a NUL byte that ends its text) and a
+// coordinate that is not a finite number.
+TEST(ObjReader, RefusesLinesItWouldCutAndNonFiniteNumbers) {
     TempDir dir;
-    std::string longComment = "#" + std::string(1200, 'x');
-    PolygonMesh mesh = readObj(dir, "v 0 0 0\n" + longComment + "\nv 1 1 1\n");
-    EXPECT_EQ(mesh.numVertices(), 1);
+    const std::string file = dir.file("m.obj");
+    const std::string at2 = "Error in file '" + file + "', line 2: ";
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"v 0 0 0\n#" + std::string(999, 'x') + "\nv 1 1 1\n", at2 + "Line longer than 999 characters"},
+        {std::string("v 0 0 0\nv 1 1 1\0f 1 1 1\n", 24), at2 + "Line holds a NUL byte"},
+        {"v 0 0 0\nv 1 nan 0\n", at2 + "Invalid vertex"},
+        {"v 0 0 0\nv 1e400 0 0\n", at2 + "Invalid vertex"},
+        {"v 0 0 0\nvn -inf 0 1\n", at2 + "Invalid normal"},
+        {"v 0 0 0\nvt 0 infinity\n", at2 + "Invalid texture coordinate"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readError(dir, c.text), c.expected) << c.text.substr(0, 30);
+    // A line of 999 characters is read whole.
+    EXPECT_EQ(readObj(dir, "v 0 0 0\n#" + std::string(998, 'x') + "\nv 1 1 1\n").numVertices(), 2);
+}
+
+// A directory opens as a stream that reads nothing, and a device as one that
+// never ends: neither is a mesh or a material library.
+TEST(ObjReader, PathsThatAreNotRegularFilesAreRefused) {
+    TempDir dir;
+    for (const std::string& path : {dir.path().string(), std::string("/dev/zero")}) {
+        captureStdout([&] { EXPECT_THROW(PolygonMesh(path, false), ObjFileException); });
+        std::vector<Material> materials;
+        captureStdout([&] { EXPECT_THROW(readMaterialLibrary(path, materials), ObjFileException); });
+    }
 }

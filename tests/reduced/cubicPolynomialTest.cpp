@@ -193,3 +193,31 @@ TEST(CubicPolynomialFile, MissingFileStopsWithTheReadMessage) {
         },
         testing::ExitedWithCode(1), "Error: couldn't read from input cubic polynomial file.\n");
 }
+
+// A coefficient that is not finite is named with its block and place; a
+// directory or a device is no polynomial file.
+TEST(CubicPolynomialFile, NonFiniteCoefficientsAndNonRegularPathsStop) {
+    TempDir dir;
+    const CubicPolynomialForces p = randomConservativePolynomial(2, 1);
+    std::vector<double> quadratic = p.quadratic();
+    quadratic[4] = std::nan("");
+    std::string path = dir.write("nan.cubic", polynomialFile(headerOf(2), CubicPolynomialForces(2, p.linear(), quadratic,
+                                                                                               p.cubic())));
+    EXPECT_EXIT(
+        {
+            stdoutToStderr();
+            CubicPolynomialForces::load(path.c_str());
+        },
+        testing::ExitedWithCode(1),
+        "Error: cubic polynomial file " + path +
+            " holds a quadratic coefficient that is not finite \\(entry 4\\).\n"
+            "Error: couldn't read from input cubic polynomial file.\n");
+    for (const std::string& other : {dir.path().string(), std::string("/dev/zero")})
+        EXPECT_EXIT(
+            {
+                stdoutToStderr();
+                CubicPolynomialForces::load(other.c_str());
+            },
+            testing::ExitedWithCode(1),
+            "Error: " + other + " is not a regular file.\nError: couldn't read from input cubic polynomial file.\n");
+}

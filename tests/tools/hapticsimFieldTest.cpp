@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../geometry/fieldFixtures.h"
 #include "geometry/closestPointGrid.h"
@@ -76,6 +78,16 @@ TEST_F(HapticsimField, ReportsUnreadableFilesAndBadArguments) {
         EXPECT_NE(run.output.find("Error loading the distance field from "), std::string::npos) << command << run.output;
     }
     EXPECT_NE(runField("info " + cut).output.find("its header announces"), std::string::npos);
+    // A field with a not-a-number, and a directory, are refused by every
+    // command that loads a field.
+    std::vector<double> values(27, 1.0);
+    values[5] = std::nan("");
+    const std::string nanField = dir_.write("nan.dist", fieldFileBytes(-2, 2, 2, kMin, kMax, values));
+    for (const std::string& path : {nanField, dir_.path().string()}) {
+        const ToolRun run = runField("check " + path);
+        EXPECT_EQ(run.status, 1) << path;
+        EXPECT_NE(run.output.find("Error loading the distance field from "), std::string::npos) << run.output;
+    }
     for (const std::string& command : {std::string(""), std::string("frobnicate"), "query " + plain_ + " 1 2",
                                        "query " + plain_ + " 1 2 x", std::string("info")}) {
         const ToolRun run = runField(command);

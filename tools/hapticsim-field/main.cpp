@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fieldCommands.h"
+#include "io/fatalErrors.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ void printUsage(std::FILE* out) {
         std::fprintf(out, "  %-6s %-32s %s\n", c.name, c.arguments, c.purpose);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     if (argc < 2) {
         printUsage(stderr);
         return 2;
@@ -45,3 +44,7 @@ int main(int argc, char** argv) {
     printUsage(stderr);
     return 2;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return runReportingAllocationFailure(runCommand, argc, argv); }

@@ -15,6 +15,7 @@
 #include "device/hdApi.h"
 #include "device/scheduler.h"
 #include "device/simulatedDeviceControl.h"
+#include "io/fatalErrors.h"
 #include "periodStatistics.h"
 
 namespace {
@@ -115,9 +116,7 @@ void measureRate(unsigned long rate, double seconds) {
                 s.lateTicks);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int measureRates(int argc, char** argv) {
     Options options;
     int parsed = parseOptions(argc, argv, options);
     if (parsed != 0) return parsed == 2 ? 0 : 1;
@@ -129,3 +128,7 @@ int main(int argc, char** argv) {
     std::printf("Real-time priority: %s\n", schedulerHasRealTimePriority() ? "granted" : "not granted");
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return runReportingAllocationFailure(measureRates, argc, argv); }

@@ -1,0 +1,43 @@
+#pragma once
+// What every fuzz target shares. The readers take paths, so the input is
+// written to a scratch file first; standard output goes to a scratch file
+// too, so a target can check that a refusal printed its reason; and the
+// readers whose contract is to end the process on a bad file have their
+// exit() brought back to the target.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// Writes the input to this process's scratch folder under `name` (the
+// extension some readers look at) and returns the path.
+std::string writeInput(const std::uint8_t* data, std::size_t size, const char* name = "input");
+
+// A path in the scratch folder, for files a target writes itself.
+std::string scratchPath(const char* name);
+
+// Empties the captured standard output; call before each reader.
+void startOutputCapture();
+// Bytes printed on standard output since startOutputCapture().
+long capturedOutputBytes();
+
+// Reports a broken invariant and aborts, which libFuzzer records as a crash.
+[[noreturn]] void finding(const char* what);
+inline void require(bool condition, const char* what) {
+    if (!condition) finding(what);
+}
+
+// Runs body(context). A call to exit() inside it returns here (through
+// longjmp) instead of ending the process: the function returns false and
+// sets status. The skipped frames' destructors do not run, so what they
+// owned leaks; targets that use this are run with -detect_leaks=0.
+bool runTrappingExit(void (*body)(void*), void* context, int& status);
+
+template <class F>
+bool runTrappingExit(F& f, int& status) {
+    return runTrappingExit([](void* c) { (*static_cast<F*>(c))(); }, &f, status);
+}
+
+}  // namespace fuzz
