@@ -31,33 +31,37 @@ void setTerm(float* rgba, bool on, float intensity) {
 }
 }  // namespace
 
-Lighting::Lighting(const std::string& path) {
+Lighting Lighting::read(const std::string& path) {
+    Lighting l;
     OptionFile file;
-    file.registerOptionalOption("globalAmbientIntensity", &globalAmbientIntensity, 0.0f);
-    file.registerOptionalOption("localViewer", &localViewer, true);
-    file.registerOptionalOption("twoSidedLighting", &twoSidedLighting, false);
-    file.registerOptionalOption("enableAmbientTerm", &enableAmbientTerm, true);
-    file.registerOptionalOption("enableDiffuseTerm", &enableDiffuseTerm, true);
-    file.registerOptionalOption("enableSpecularTerm", &enableSpecularTerm, true);
-    for (int i = 0; i < kNumLights; ++i) registerLight(file, *this, i);
+    file.registerOptionalOption("globalAmbientIntensity", &l.globalAmbientIntensity, 0.0f);
+    file.registerOptionalOption("localViewer", &l.localViewer, true);
+    file.registerOptionalOption("twoSidedLighting", &l.twoSidedLighting, false);
+    file.registerOptionalOption("enableAmbientTerm", &l.enableAmbientTerm, true);
+    file.registerOptionalOption("enableDiffuseTerm", &l.enableDiffuseTerm, true);
+    file.registerOptionalOption("enableSpecularTerm", &l.enableSpecularTerm, true);
+    for (int i = 0; i < kNumLights; ++i) registerLight(file, l, i);
     if (file.readOptionFile(path.c_str()) != 0) throw 1;
     file.printOptionValues();
-    if (!allFinite()) {
+    if (!l.allFinite()) {
         std::printf("Error: the lighting file %s holds a non-finite number.\n", path.c_str());
         throw 1;
     }
+    for (int i = 0; i < kNumLights; ++i) {
+        if (!l.lightEnabled[i]) continue;
+        setTerm(l.ambient[i], l.enableAmbientTerm, l.lightIntensity[i]);
+        setTerm(l.diffuse[i], l.enableDiffuseTerm, l.lightIntensity[i]);
+        setTerm(l.specular[i], l.enableSpecularTerm, l.lightIntensity[i]);
+    }
+    return l;
+}
 
+Lighting::Lighting(const std::string& path) : Lighting(read(path)) {
     for (int i = 0; i < kNumLights; ++i) {
         if (lightEnabled[i]) glEnable(GL_LIGHT0 + i);
         else glDisable(GL_LIGHT0 + i);
     }
     if (glGetError() != GL_NO_ERROR) std::printf("Warning: error in the OpenGL state in the Lighting constructor.\n");
-    for (int i = 0; i < kNumLights; ++i) {
-        if (!lightEnabled[i]) continue;
-        setTerm(ambient[i], enableAmbientTerm, lightIntensity[i]);
-        setTerm(diffuse[i], enableDiffuseTerm, lightIntensity[i]);
-        setTerm(specular[i], enableSpecularTerm, lightIntensity[i]);
-    }
     const float g[4] = {globalAmbientIntensity, globalAmbientIntensity, globalAmbientIntensity, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, g);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, localViewer ? GL_TRUE : GL_FALSE);

@@ -12,6 +12,10 @@ public:
     // throws the int 1 when the file cannot be read.
     explicit Lighting(const std::string& path);
 
+    // Reads the file and sets every enabled light's colours without
+    // touching OpenGL; throws the int 1 when the file cannot be read.
+    static Lighting read(const std::string& path);
+
     // Sets every enabled light's position and colours, then enables lighting.
     void apply() const;
 
@@ -29,5 +33,6 @@ public:
     bool enableSpecularTerm = true;
 
 private:
+    Lighting() = default;
     bool allFinite() const;
 };

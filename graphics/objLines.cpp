@@ -1,5 +1,7 @@
 #include "graphics/objLines.h"
 
+#include "io/regularFile.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,9 @@ std::string_view skipBlanks(std::string_view s) {
 }  // namespace
 
 bool readObjLines(const std::string& path, std::vector<std::string>& storage, std::vector<ObjLine>& lines) {
+    // A directory would read as an empty model and a device such as
+    // /dev/zero without end: both are refused like a missing file.
+    if (!isRegularFile(path.c_str())) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     storage.clear();

@@ -13,7 +13,8 @@ struct ObjLine {
     int number;              // 1-based line number
 };
 
-// The non-blank lines of a text file; false when it cannot be opened.
+// The non-blank lines of a text file; false when it cannot be opened or is
+// not a regular file.
 bool readObjLines(const std::string& path, std::vector<std::string>& storage, std::vector<ObjLine>& lines);
 
 // The first word of `rest` (empty when there is none).

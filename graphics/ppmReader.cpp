@@ -2,6 +2,7 @@
 
 #include "io/bytesRemaining.h"
 #include "io/fileHandle.h"
+#include "io/regularFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -49,6 +50,8 @@ std::vector<unsigned char> readPPM(const std::string& path, int& width, int& hei
         std::perror(path.c_str());
         return {};
     }
+    // A device such as /dev/zero would be read for a header line without end.
+    if (!isRegularFileOrSay(file.get(), path.c_str())) return {};
     std::string line;
     if (!readLine(file.get(), line) || line.compare(0, 2, "P6") != 0) return fail(path, "Not a raw PPM file");
     // Width, height and maximum value: on the magic's line or on the lines

@@ -12,6 +12,7 @@
 
 #include "io/bytesRemaining.h"
 #include "io/fileHandle.h"
+#include "io/regularFile.h"
 
 extern char** environ;
 
@@ -51,6 +52,14 @@ std::string run(const std::vector<std::string>& arguments, const std::string& lo
     return {};
 }
 
+// Opens a regular file only: a device such as /dev/zero would be read for
+// its first line without end. An empty string, or the reason.
+std::string openRegular(const std::string& path, std::ifstream& in) {
+    if (!isRegularFile(path.c_str())) return path + " is missing or not a regular file";
+    in.open(path);
+    return in ? std::string() : "cannot open " + path;
+}
+
 // The next line that is neither empty nor a comment, split into words.
 bool nextRecord(std::ifstream& in, std::istringstream& record) {
     std::string line;
@@ -77,11 +86,12 @@ bool countFits(std::ifstream& in, const std::string& path, long long count) {
 }  // namespace
 
 std::string readTetgenNodes(const std::string& path, TetMesh& mesh, int& firstIndex) {
-    std::ifstream in(path);
+    std::ifstream in;
+    if (std::string error = openRegular(path, in); !error.empty()) return error;
     std::istringstream record;
     long long count = -1;
     int dimension = 0;
-    if (!in || !nextRecord(in, record) || !(record >> count >> dimension) || dimension != 3 ||
+    if (!nextRecord(in, record) || !(record >> count >> dimension) || dimension != 3 ||
         !countFits(in, path, count))
         return "malformed node header in " + path;
     mesh.vertices.clear();
@@ -99,11 +109,12 @@ std::string readTetgenNodes(const std::string& path, TetMesh& mesh, int& firstIn
 }
 
 std::string readTetgenElements(const std::string& path, int firstIndex, TetMesh& mesh) {
-    std::ifstream in(path);
+    std::ifstream in;
+    if (std::string error = openRegular(path, in); !error.empty()) return error;
     std::istringstream record;
     long long count = -1;
     int corners = 0;
-    if (!in || !nextRecord(in, record) || !(record >> count >> corners) || corners != 4 ||
+    if (!nextRecord(in, record) || !(record >> count >> corners) || corners != 4 ||
         !countFits(in, path, count))
         return "malformed element header in " + path;
     mesh.tets.clear();

@@ -8,9 +8,10 @@ int RecordingBuffers::loadReadBuffer(const char* path) {
     readBuffer.clear();
     playbackLength = 0;
     int rows = 0, columns = 0;
-    if (readMatrixFloat(path, rows, columns, readBuffer) != 0 || rows != kFrameFloats) {
+    if (readMatrixFloat(path, rows, columns, readBuffer) != 0 || rows != kFrameFloats || columns < 1) {
         // Frames of another size would be read 30 floats at a time past the
-        // buffer's end: such a file is not replayed.
+        // buffer's end, and a file of no frame would replay frame -1: such a
+        // file is not replayed.
         readBuffer.clear();
         readBufferEnabled.store(false, std::memory_order_relaxed);
         return 2;

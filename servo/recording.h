@@ -22,8 +22,9 @@ struct RecordingBuffers {
     std::string writeBufferPath;
 
     // Both return 1 while a run is active. loadReadBuffer: 0 when the file
-    // holds frames of 30 floats, 2 otherwise or when it cannot be read (the
-    // read buffer then stays off, so no replay reads past its frames).
+    // holds one or more frames of 30 floats, 2 otherwise or when it cannot
+    // be read (the read buffer then stays off, so no replay reads past its
+    // frames).
     int loadReadBuffer(const char* path);
     int prepareWriteBuffer(const char* path);
 

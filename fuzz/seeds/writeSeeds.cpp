@@ -140,6 +140,17 @@ void writeBinarySeeds(const fs::path& root) {
     poly.add<std::int32_t>(2).add<std::int32_t>(2).add<std::int32_t>(3).add<std::int32_t>(4);
     for (int i = 0; i < 2 * (2 + 3 + 4); ++i) poly.add(0.5 * (i % 5) - 1.0);
     poly.write(folder(root, "cubicPolynomial") / "r2");
+
+    const fs::path readBuffers = folder(root, "readBuffer");
+    writeMatrixFloat((readBuffers / "recording-30x2").c_str(), 30, 2, frames.data());
+    writeMatrixFloat((readBuffers / "transforms-16x3").c_str(), 16, 3, frames.data());
+
+    // 2 x 2 pixels, the header on one line or spread over several with a
+    // comment.
+    const fs::path images = folder(root, "ppm");
+    const std::string pixels(12, '\x7f');
+    writeText(images / "one-line", ("P6 2 2 255\n" + pixels).c_str());
+    writeText(images / "comment", ("P6\n# made by hand\n2\n2\n255\n" + pixels).c_str());
 }
 
 void writeTextSeeds(const fs::path& root) {
@@ -167,6 +178,31 @@ void writeTextSeeds(const fs::path& root) {
 
     writeText(folder(root, "mtl") / "two",
               "newmtl steel\nKa 0.1 0.1 0.1\nKd 0.5 0.6 0.7\nKs 1 1 1\nNs 50\nnewmtl wood\nKd 0.8 0.5 0.2\nillum 2\n");
+    writeText(folder(root, "glmMtl") / "two",
+              "Kd 0.3 0.3 0.3\nnewmtl steel\nKa 0.1 0.1 0.1\nKd 0.5 0.6 0.7\nKs 1 1 1\nNs 50\n"
+              "newmtl wood\nKd 0.8 0.5 0.2\nmap_Kd wood.ppm\n");
+
+    // The target writes materials.mtl (steel and wood) beside each input.
+    const fs::path renderObjs = folder(root, "glmObj");
+    writeText(renderObjs / "groups-materials",
+              "mtllib materials.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\nvt 1 1\n"
+              "g plate\nusemtl steel\nf 1/1/1 2/2/1 3/1/1 4/2/1\ng back\nusemtl wood\nf 1//1 3//1 2//1\n"
+              "usemtl none\nf 1/2 4/1 3/2\n");
+    writeText(renderObjs / "triangle-crlf", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n");
+
+    writeText(folder(root, "lighting") / "two-lights",
+              "*globalAmbientIntensity\n0.2\n*localViewer\ntrue\n*lightEnabled_0\ntrue\n*position_0_X\n1\n"
+              "*position_0_DIR\n0\n*lightIntensity_0\n0.8\n*lightEnabled_3\ntrue\n*position_3_Z\n-2.5\n"
+              "*enableSpecularTerm\nfalse\n");
+
+    writeText(folder(root, "pointShellNormals") / "four", "4\n0 0 1\n0 1 0\n1 0 0\n-0.6 0.8 0\n");
+
+    writeText(folder(root, "tetgenNodes") / "one-based",
+              "# made by hand\n4 3 0 0\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1.5e-1\n");
+    writeText(folder(root, "tetgenNodes") / "zero-based", "3  3  1  1\n0 0 0 0 7 1\n1 1 0 0 7 0\n2 0 1 0 7 1\n");
+    // The first byte is the nodes' first index: '1' (odd) or '0'.
+    writeText(folder(root, "tetgenElements") / "one-based", "12 4 0\n1 1 2 3 4\n2 2 3 4 5  # last\n");
+    writeText(folder(root, "tetgenElements") / "zero-based", "01 4 1\n0 0 1 2 4 -1\n");
 }
 
 }  // namespace

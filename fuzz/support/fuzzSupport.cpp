@@ -1,9 +1,14 @@
 #include "support/fuzzSupport.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #include <unistd.h>
 
@@ -31,6 +36,29 @@ void redirectStandardOutput() {
         return std::freopen(fuzz::scratchPath("stdout").c_str(), "w+", stdout) != nullptr;
     }();
     if (!done) fuzz::finding("cannot redirect standard output");
+}
+
+// The descriptors this process has open, the listing's own left out.
+std::set<int> openDescriptors() {
+    std::set<int> fds;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr) fuzz::finding("cannot list the open descriptors");
+    while (const dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') fds.insert(std::atoi(entry->d_name));
+    fds.erase(dirfd(dir));
+    closedir(dir);
+    return fds;
+}
+
+// The terminal's standard error, kept open while a reader's is captured;
+// sanitizer reports and findings are written there.
+int terminalError() {
+    static const int fd = [] {
+        const int copy = dup(2);
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(copy)));
+        return copy;
+    }();
+    return fd;
 }
 
 }  // namespace
@@ -68,17 +96,37 @@ long capturedOutputBytes() {
     return std::ftell(stdout);
 }
 
+void startErrorCapture() {
+    const int terminal = terminalError();
+    std::fflush(stderr);
+    const int fd = open(scratchPath("stderr").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (terminal < 0 || fd < 0 || dup2(fd, 2) < 0) finding("cannot capture standard error");
+    close(fd);
+}
+
+long endErrorCapture() {
+    std::fflush(stderr);
+    const long bytes = lseek(2, 0, SEEK_END);
+    if (dup2(terminalError(), 2) < 0) finding("cannot restore standard error");
+    return bytes;
+}
+
 void finding(const char* what) {
-    std::fprintf(stderr, "fuzz finding: %s\n", what);
+    dprintf(terminalError(), "fuzz finding: %s\n", what);
     std::abort();
 }
 
 bool runTrappingExit(void (*body)(void*), void* context, int& status) {
     // What the skipped frames owned is not a leak of the reader's.
     __lsan_disable();
+    // Nor are the files they held open, which a real exit closes: they are
+    // closed here, or a long run of refusals runs out of descriptors.
+    const std::set<int> openBefore = openDescriptors();
     std::jmp_buf target;
     if (setjmp(target) != 0) {
         exitTarget = nullptr;
+        for (int fd : openDescriptors())
+            if (openBefore.count(fd) == 0) close(fd);
         __lsan_enable();
         status = exitStatus;
         return false;

@@ -23,6 +23,12 @@ void startOutputCapture();
 // Bytes printed on standard output since startOutputCapture().
 long capturedOutputBytes();
 
+// Standard error of the readers that report there, captured from
+// startErrorCapture() until endErrorCapture() puts it back and returns the
+// bytes printed. Sanitizer reports and findings still reach the terminal.
+void startErrorCapture();
+long endErrorCapture();
+
 // Reports a broken invariant and aborts, which libFuzzer records as a crash.
 [[noreturn]] void finding(const char* what);
 inline void require(bool condition, const char* what) {

@@ -2,6 +2,7 @@
 
 #include "mesh/sphereMesh.h"
 #include "mesh/testMeshes.h"
+#include "support/runProgram.h"
 #include "support/tempDir.h"
 
 #include <gmock/gmock.h>
@@ -118,15 +119,10 @@ TEST(FieldBuildCommand, AnAllocationFailureIsReportedWithStatusOne) {
     std::string cubeObj = dir.write("cube.obj", unitCubeObj());
     std::string out = dir.file("x.dist");
     std::string command = "sh -c 'ulimit -v 300000 && exec " HAPTICSIM_BINARY_DIR "/hapticsim-field build " + cubeObj +
-                          " " + out + " --resolution 600 --threads 1' 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string printed;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) printed.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << printed;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << printed;
-    EXPECT_THAT(printed, HasSubstr("Error: out of memory.\n"));
+                          " " + out + " --resolution 600 --threads 1'";
+    const ProgramRun run = runProgram(command);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("Error: out of memory.\n"));
     EXPECT_FALSE(std::ifstream(out).good());
 }
 #endif

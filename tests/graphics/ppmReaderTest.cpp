@@ -2,6 +2,7 @@
 // reading past their end.
 
 #include "graphics/ppmReader.h"
+#include "support/captureStdout.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -62,5 +63,10 @@ TEST(ReadPPM, ReportsAFileThatCannotBeOpened) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(readPPM(dir.file("absent.ppm"), width, height).empty());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("absent.ppm: No such file"), std::string::npos);
+    // A directory, or a device whose header line would never end.
+    for (const std::string& path : {dir.path().string(), std::string("/dev/zero")}) {
+        std::string out = captureStdout([&] { EXPECT_TRUE(readPPM(path, width, height).empty()); });
+        EXPECT_EQ(out, "Error: " + path + " is not a regular file.\n");
+    }
 }
 }  // namespace

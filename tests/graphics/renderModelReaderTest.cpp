@@ -126,11 +126,14 @@ TEST_F(RenderModelReader, RefusesWhatItCannotDrawSafely) {
         {"v 1 nan 2\n", "missing or non-finite number"},
         {"vt inf 0\n", "missing or non-finite number"},
         {"mtllib absent.mtl\n", "glmReadMTL\\(\\) failed: can't open material file .*absent.mtl."},
+        {"mtllib .\n", "glmReadMTL\\(\\) failed: can't open material file .*/\\.\\."},  // a directory
     };
     for (const Case& c : cases)
         EXPECT_EXIT(read(std::string(kSquareVertices) + c.text), testing::ExitedWithCode(1), c.message) << c.text;
-    EXPECT_EXIT(glmReadOBJ(dir.file("absent.obj")), testing::ExitedWithCode(1),
-                "glmReadOBJ\\(\\) failed: can't open data file \".*absent.obj\".");
+    // A directory would load as an empty model, /dev/zero would never end.
+    for (const std::string& path : {dir.file("absent.obj"), dir.path().string(), std::string("/dev/zero")})
+        EXPECT_EXIT(glmReadOBJ(path), testing::ExitedWithCode(1), "glmReadOBJ\\(\\) failed: can't open data file \"")
+            << path;
 }
 
 TEST_F(RenderModelReader, RefusesNonFiniteMaterials) {

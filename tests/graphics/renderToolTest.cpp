@@ -62,7 +62,7 @@ TEST_F(RenderTool, RefusesBadInputWithAMessage) {
     };
     const Case cases[] = {
         {"--modes " + wrongRows + " " + obj + " out.ppm", "does not have 3 rows per vertex"},
-        {"--modes " + modes + " --q " + nanQ + " " + obj + " out.ppm", "holds a value that is not finite"},
+        {"--modes " + modes + " --q " + nanQ + " " + obj + " out.ppm", "holds a value that is not finite at row 1"},
         {"--modes " + modes + " --q " + shortQ + " " + obj + " out.ppm", "must hold one reduced coordinate per mode"},
         {"--size 0x10 " + obj + " out.ppm", "not a size"},
         {"--random 1 " + obj + " out.ppm", "q needs modes"},

@@ -66,7 +66,7 @@ TEST(PrepCommand, UnusableInputFailsAndLeavesNoScene) {
     } cases[] = {
         {"obj " + dir.file("missing.obj"), "Error: cannot read"},
         {"obj " + open, "is not closed"},
-        {"obj " + dir.write("nan.obj", "v nan 0 0\n" + std::string(kCube).substr(8)), "Invalid vertex"},
+        {"obj " + dir.write("nan.obj", "v nan 0 0\n" + std::string(kCube).substr(8)), "line 1: Invalid vertex"},
         {"bar --fix-below 10", "Error: the shape leaves no free vertex."},
         {"bar --fix-below -10", "Error: no vertex is fixed, so the object is not anchored."},
     };

@@ -48,6 +48,13 @@ TEST(TetgenReaders, RefuseMalformedFiles) {
         if (error.empty()) error = readTetgenElements(dir.write("m.ele", c.elements), first, mesh);
         EXPECT_NE(error.find(c.error), std::string::npos) << c.nodes << c.elements << " gave: " << error;
     }
+    // A directory, or a device that never ends, is refused before reading.
+    for (const std::string& path : {dir.path().string(), std::string("/dev/zero")}) {
+        TetMesh mesh;
+        int first = 0;
+        EXPECT_EQ(readTetgenNodes(path, mesh, first), path + " is missing or not a regular file");
+        EXPECT_EQ(readTetgenElements(path, 0, mesh), path + " is missing or not a regular file");
+    }
 }
 
 TEST(TetMeshes, DegenerateElementsAreRefusedAndInvertedOnesTurned) {

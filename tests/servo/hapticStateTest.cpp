@@ -114,14 +114,19 @@ TEST_F(HapticStateTest, NormalsAreStoredNegatedAndNormalisedOnRequest) {
     EXPECT_FLOAT_EQ(n[2], -0.8f);
 }
 
-TEST_F(HapticStateTest, ReadBufferOfOtherFramesStaysOff) {
+// A file of 16-float frames, or of no frame at all (whose replay would read
+// frame -1), is refused and leaves the read buffer off.
+TEST_F(HapticStateTest, ReadBufferOfOtherFramesOrNoFrameStaysOff) {
     build();
     const std::vector<float> frames16(16 * 3, 0.0f), frames30(30 * 3, 0.0f);
-    const std::string p16 = dir.file("b16"), p30 = dir.file("b30");
+    const std::string p16 = dir.file("b16"), p30 = dir.file("b30"), empty = dir.file("b30x0");
     writeMatrixFloat(p16.c_str(), 16, 3, frames16.data());
     writeMatrixFloat(p30.c_str(), 30, 3, frames30.data());
-    EXPECT_EQ(state->recording.loadReadBuffer(p16.c_str()), 2);
-    EXPECT_FALSE(state->recording.readBufferEnabled.load());
+    writeMatrixFloat(empty.c_str(), 30, 0, frames30.data());
+    for (const std::string& refused : {p16, empty}) {
+        EXPECT_EQ(state->recording.loadReadBuffer(refused.c_str()), 2) << refused;
+        EXPECT_FALSE(state->recording.readBufferEnabled.load()) << refused;
+    }
     EXPECT_EQ(state->recording.loadReadBuffer(p30.c_str()), 0);
     EXPECT_TRUE(state->recording.readBufferEnabled.load());
     EXPECT_EQ(state->recording.playbackLength, 3);

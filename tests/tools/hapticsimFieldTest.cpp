@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../geometry/fieldFixtures.h"
 #include "geometry/closestPointGrid.h"

@@ -1,0 +1,39 @@
+// Normals files of a point shell of four points: the normals loaded are four
+// finite ones; a bad file ends the program with status 1 after its message.
+
+#include <cmath>
+#include <memory>
+
+#include "servo/hapticState.h"
+#include "support/fuzzSupport.h"
+#include "ui/orbitCamera.h"
+
+namespace {
+constexpr int kPoints = 4;
+
+HapticState& state() {
+    static const double focus[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    static OrbitCamera camera(10.0, 0.0, 0.0, focus, up, 0.05, 1.0);
+    static HapticState s(camera, 1.0f, 1, 1);
+    return s;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string path = fuzz::writeInput(data, size);
+    HapticState& s = state();
+    s.contactScene.numPoints = kPoints;
+    s.contactScene.normals = nullptr;
+    auto load = [&] { s.loadPointShellNormals(path.c_str()); };
+    int status = 0;
+    fuzz::startOutputCapture();
+    if (!fuzz::runTrappingExit(load, status)) {
+        fuzz::require(status == 1, "a refused normals file ended with a status other than 1");
+        fuzz::require(fuzz::capturedOutputBytes() > 0, "a refused normals file printed no reason");
+        return 0;
+    }
+    fuzz::require(s.contactScene.normals != nullptr, "a loaded normals file set no normals");
+    for (int k = 0; k < 3 * kPoints; ++k)
+        fuzz::require(std::isfinite(s.contactScene.normals[k]), "a non-finite normal was accepted");
+    return 0;
+}
