@@ -13,6 +13,7 @@
 #include "device/deviceSetup.h"
 #include "device/schedulerControl.h"
 #include "device/simulatedDeviceSettings.h"
+#include "io/fatalErrors.h"
 #include "ui/display.h"
 #include "ui/handleDriver.h"
 #include "ui/uiScene.h"
@@ -55,7 +56,7 @@ void bringUpDevice(UiScene& ui) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runApplication(int argc, char** argv) {
     CommandLine commandLine;
     if (int status = parseCommandLine(argc, argv, commandLine); status >= 0) return status;
     std::printf("Starting application.\n");
@@ -83,3 +84,6 @@ int main(int argc, char** argv) {
     glutMainLoop();                                    // 15
     return 0;
 }
+
+// An allocation that fails ends with a message and status 1, not an uncaught exception.
+int main(int argc, char** argv) { return runReportingAllocationFailure(runApplication, argc, argv); }

@@ -1,9 +1,15 @@
 # Sourced by the runners whose programs draw: when there is no X display, a
-# private Xvfb server is started and stopped again when the runner ends.
+# private Xvfb server is started on a free display number, waited for until
+# it accepts clients, and stopped again when the runner ends.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-    display=:$((90 + $$ % 100))
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    displayFile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayFile" >/dev/null 2>&1 &
     xvfb=$!
-    trap 'kill $xvfb 2>/dev/null || true' EXIT INT TERM
-    export DISPLAY=$display
+    trap 'kill $xvfb 2>/dev/null || true; rm -f "$displayFile"' EXIT INT TERM
+    waited=0
+    while [ ! -s "$displayFile" ] && [ $waited -lt 200 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    export DISPLAY=:$(head -n 1 "$displayFile")
 fi

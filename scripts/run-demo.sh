@@ -23,16 +23,14 @@ cp -r "$scene"/. "$out"/
 # The demo trajectory drives the simulated handle.
 sed -i '/^\*trajectoryFile$/{n;s|.*|demoTrajectory.matrix|}' "$out/configFiles/simulatedDevice.txt"
 
-display=:$((190 + $$ % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. "$root/scripts/private-display.sh"
 app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
+    rm -f "$displayFile"
 }
 trap cleanup EXIT INT TERM
-export DISPLAY=$display
 
 cd "$out"
 stdbuf -oL "$build/hapticsim" -d scene.config >console.txt 2>&1 </dev/null &

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "io/fatalErrors.h"
 #include "prep/scenePreparation.h"
 
 namespace {
@@ -146,7 +147,7 @@ int parseCommandLine(int argc, char** argv, PrepOptions& o) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+int runPreparation(int argc, char** argv) {
     PrepOptions options;
     int parsed = parseCommandLine(argc, argv, options);
     if (parsed == 1) return 0;
@@ -159,3 +160,6 @@ int main(int argc, char** argv) {
     printSummary(summary, options.out);
     return 0;
 }
+
+// An allocation that fails ends with a message and status 1, not an uncaught exception.
+int main(int argc, char** argv) { return runReportingAllocationFailure(runPreparation, argc, argv); }

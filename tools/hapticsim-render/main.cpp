@@ -2,6 +2,7 @@
 // or the CPU, into a binary PPM; for checking a prepared scene's deformable
 // object and its modes without the interactive program.
 
+#include "io/fatalErrors.h"
 #include "graphics/glContext.h"
 #include "graphics/lighting.h"
 #include "graphics/offscreenTarget.h"
@@ -116,7 +117,7 @@ void setCamera(const RenderOptions& o, const double center[3], double half) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+int runRender(int argc, char** argv) {
     RenderOptions o;
     const int status = parseRenderOptions(argc, argv, o);
     if (status != 0) return status == 2 ? 0 : 1;
@@ -153,3 +154,6 @@ int main(int argc, char** argv) {
     std::printf("Wrote %s (%d x %d).\n", o.outputPath.c_str(), o.width, o.height);
     return 0;
 }
+
+// An allocation that fails ends with a message and status 1, not an uncaught exception.
+int main(int argc, char** argv) { return runReportingAllocationFailure(runRender, argc, argv); }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "io/fatalErrors.h"
 #include "app/hapticScene.h"
 #include "app/sceneConfiguration.h"
 #include "device/deviceSetup.h"
@@ -64,7 +65,7 @@ void runRealtime(HapticState& state, TickRecord& record, unsigned long rate) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runReplay(int argc, char** argv) {
     ReplayOptions options;
     if (int status = parseReplayOptions(argc, argv, options); status != 0) return status == 2 ? 0 : 1;
     std::printf("Starting application.\n");
@@ -95,3 +96,6 @@ int main(int argc, char** argv) {
     printFigures(record, options.realtime, 1.0 / static_cast<double>(options.rate));
     return 0;
 }
+
+// An allocation that fails ends with a message and status 1, not an uncaught exception.
+int main(int argc, char** argv) { return runReportingAllocationFailure(runReplay, argc, argv); }
