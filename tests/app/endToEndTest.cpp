@@ -219,6 +219,11 @@ void exitButtonRun(EndToEnd& t) {
 
 // One test for both runs, so that two of them never share the display.
 TEST_F(EndToEnd, ContactDeformsTheObjectOnScreenAndBothWaysOutEndWithZero) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The clicks and key presses are timed for the program at full speed;
+    // an instrumented build draws its panel too slowly to take them.
+    GTEST_SKIP() << "the end-to-end run is timed for the optimised build";
+#endif
     exitKeyRun(*this);
     exitButtonRun(*this);
 }
