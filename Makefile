@@ -50,7 +50,7 @@ check-asan: deps
 check-tsan: deps
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) $(CHECK_FLAGS) -DHAPTICSIM_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./scripts/run-tests.sh $(TSAN_BUILD)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan-suppressions.txt ./scripts/run-tests.sh $(TSAN_BUILD)
 
 # The libFuzzer targets of fuzz/ (clang, AddressSanitizer and UBSan).
 fuzz-build: deps

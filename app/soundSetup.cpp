@@ -1,9 +1,14 @@
 #include "app/soundSetup.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "io/fatalErrors.h"
 #include "io/fileHandle.h"
@@ -48,6 +53,24 @@ void readModes(const char* path, SoundScene& sound) {
     int m = 0, S = 0;
     std::vector<double> modes;
     readMatrixDoubleOrExit(path, m, S, modes);
+    // Without a mode the header's row count is bounded by nothing in the
+    // file, yet the matrix would be allocated by it.
+    if (S < 1) {
+        std::printf("Error: the sound modes file %s holds no modes.\n", path);
+        std::exit(1);
+    }
+    if (m % 3 != 0) {
+        std::printf("Error: the sound modes file %s has %d rows, not three per vertex.\n", path, m);
+        std::exit(1);
+    }
+    // The modes are kept as floats: a value past their range would become
+    // an infinity.
+    for (std::size_t i = 0; i < modes.size(); i++)
+        if (std::fabs(modes[i]) > FLT_MAX) {
+            std::printf("Error: matrix file %s holds a value too large for a float at row %d, column %d.\n", path,
+                        static_cast<int>(i % m), static_cast<int>(i / m));
+            std::exit(1);
+        }
     const std::vector<float> floats(modes.begin(), modes.end());
     sound.modes = std::make_unique<PaddedModalMatrix>(m / 3, S, floats.data());
 }
@@ -97,21 +120,62 @@ void buildFilters(SoundScene& sound) {
 
 }  // namespace
 
+namespace {
+
+// One whole line of the file, however long (so a long line cannot spill
+// into the next entry); false at the end of the file.
+bool readWholeLine(std::FILE* file, std::string& line) {
+    char* raw = nullptr;
+    std::size_t capacity = 0;
+    const ssize_t length = getline(&raw, &capacity, file);
+    std::unique_ptr<char, decltype(&std::free)> owner(raw, &std::free);
+    if (length < 0) return false;
+    line.assign(raw, static_cast<std::size_t>(length));
+    return true;
+}
+
+// An entry line holds one vertex index of the sound mesh and nothing else
+// (blanks and the line end aside).
+bool parseNeighbor(const std::string& line, int numSoundVertices, int& index) {
+    if (line.find('\0') != std::string::npos) return false;
+    const char* text = line.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || errno != 0 || value < 0 || value >= numSoundVertices) return false;
+    for (; *end != '\0'; ++end)
+        if (!std::isspace(static_cast<unsigned char>(*end))) return false;
+    index = static_cast<int>(value);
+    return true;
+}
+
+bool isBlank(const std::string& line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
 void readNearestNeighbors(const char* path, int numPoints, int numSoundVertices, std::vector<int>& neighbors) {
     FileHandle file(openFileOrExit(path, "r"));
+    std::string line;
     int entries = -1;
-    if (std::fscanf(file.get(), "Num entries: %d\n", &entries) != 1) std::printf("Error reading file %s, line 0.\n", path);
+    if (!readWholeLine(file.get(), line) || line.find('\0') != std::string::npos ||
+        std::sscanf(line.c_str(), "Num entries: %d", &entries) != 1)
+        std::printf("Error reading file %s, line 0.\n", path);
     assertEqualOrExit(entries, numPoints, 2000);
     neighbors.assign(numPoints, -1);
+    // One line per entry, so a bad line costs only its own entry.
     for (int i = 0; i < numPoints; i++) {
         int index = -1;
-        char line[64];
-        // One line per entry, so a bad line costs only its own entry.
-        bool ok = std::fgets(line, sizeof line, file.get()) && std::sscanf(line, "%d", &index) == 1 && index >= 0 &&
-                  index < numSoundVertices;
-        if (ok) neighbors[i] = index;
+        if (readWholeLine(file.get(), line) && parseNeighbor(line, numSoundVertices, index)) neighbors[i] = index;
         else std::printf("Error reading file %s, line %d.\n", path, i + 1);
     }
+    // Anything after the last entry would be silently ignored otherwise.
+    while (readWholeLine(file.get(), line))
+        if (!isBlank(line)) {
+            std::printf("Error: file %s holds more than %d entries; the rest is ignored.\n", path, numPoints);
+            break;
+        }
 }
 
 void setUpSound(const char* path, int numPoints, SoundScene& sound) {

@@ -7,12 +7,12 @@
 
 class ModalSoundFilter {
 public:
-    // Tunes with C; throws the int error code of `tune` (1) when the
-    // oscillator is not underdamped.
+    // Tunes with C; throws the int error code of `tune` (1) when it refuses.
     ModalSoundFilter(double mass, double damping, double stiffness, double samplingInterval);
 
-    // Recomputes the pole and gain for damping C. Returns 1, printing the
-    // damping ratio and changing nothing, when the ratio is 1 or more.
+    // Recomputes the pole and gain for damping C. Returns 1, printing why and
+    // changing nothing, when the damping ratio is 1 or more or negative, or
+    // the natural frequency is not a positive finite number.
     int tune(double damping);
     void resetState() { state_ = {}; }
 

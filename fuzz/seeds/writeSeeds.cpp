@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ public:
     Bytes& add(T v) {
         const auto* p = reinterpret_cast<const char*>(&v);
         data_.insert(data_.end(), p, p + sizeof v);
+        return *this;
+    }
+    Bytes& text(const char* t) {
+        data_.insert(data_.end(), t, t + std::strlen(t));
         return *this;
     }
     void write(const fs::path& path) const {
@@ -196,6 +201,16 @@ void writeTextSeeds(const fs::path& root) {
               "*enableSpecularTerm\nfalse\n");
 
     writeText(folder(root, "pointShellNormals") / "four", "4\n0 0 1\n0 1 0\n1 0 0\n-0.6 0.8 0\n");
+
+    const fs::path neighbors = folder(root, "soundNearestNeighbors");
+    writeText(neighbors / "four", "Num entries: 4\n0\n4\n2\n2\n");
+    writeText(neighbors / "bad-lines-crlf", "Num entries: 4\r\n1\r\nx\r\n-3\r\n3\r\n7\r\n");
+
+    // The first byte picks the file of the set-up the rest replaces.
+    const fs::path sound = folder(root, "soundSetUp");
+    Bytes().add<std::uint8_t>(0).text("*desiredLowestFrequency\n-5\n*decayTimeScaling\n0.5\n").write(sound / "config");
+    Bytes().add<std::uint8_t>(2).text("Num entries: 4\n3\n3\n3\n9\n").write(sound / "neighbors");
+    Bytes().add<std::uint8_t>(5).add<std::int32_t>(2).add<std::int32_t>(1).add(-1.0).add(0.5).write(sound / "decay-times");
 
     writeText(folder(root, "tetgenNodes") / "one-based",
               "# made by hand\n4 3 0 0\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1.5e-1\n");

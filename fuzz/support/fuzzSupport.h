@@ -38,7 +38,8 @@ inline void require(bool condition, const char* what) {
 // Runs body(context). A call to exit() inside it returns here (through
 // longjmp) instead of ending the process: the function returns false and
 // sets status. The skipped frames' destructors do not run, so what they
-// owned leaks; targets that use this are run with -detect_leaks=0.
+// owned leaks: the leak check is paused around the body, and the files
+// opened inside it are closed.
 bool runTrappingExit(void (*body)(void*), void* context, int& status);
 
 template <class F>

@@ -42,17 +42,38 @@ TEST(ModalSoundFilter, GainIsTheOneSampleStepResponse) {
     EXPECT_DOUBLE_EQ(filter.dampingRatio(), C / (2 * M * std::sqrt(K / M)));
 }
 
-TEST(ModalSoundFilter, RejectsCriticalAndOverDamping) {
-    const double K = 400.0;  // omega0 = 20 with M = 1
+// A refused tuning keeps the previous one; a refused construction throws 1.
+TEST(ModalSoundFilter, RejectsWhatHasNoDecayingOscillation) {
     struct Case {
-        double damping;
+        double damping, K;  // K = 400 is omega0 = 20 with M = 1
         const char* printed;
     };
     const Case cases[] = {
-        {40.0, "Error: ksi = 1 >= 1 . The IIR filter only supports underdamped systems.\n"},
-        {100.0, "Error: ksi = 2.5 >= 1 . The IIR filter only supports underdamped systems.\n"}};
+        {40.0, 400.0, "Error: ksi = 1 >= 1 . The IIR filter only supports underdamped systems.\n"},
+        {100.0, 400.0, "Error: ksi = 2.5 >= 1 . The IIR filter only supports underdamped systems.\n"},
+        // A negative decay time: the filter would grow, and past ksi = -1
+        // its damped frequency was not a number.
+        {-4.0, 400.0, "Error: ksi = -0.1 < 0 . The IIR filter does not support negative damping.\n"},
+        {-100.0, 400.0, "Error: ksi = -2.5 < 0 . The IIR filter does not support negative damping.\n"},
+        {NAN, 400.0, "Error: ksi = NAN >= 1 . The IIR filter only supports underdamped systems.\n"},
+        // A frequency that overflowed to infinity gave a pole that was not a
+        // number.
+        {4.0, INFINITY, "Error: the natural frequency INF rad/s is not a positive finite number.\n"},
+        {4.0, 0.0, "Error: the natural frequency 0 rad/s is not a positive finite number.\n"}};
     for (const Case& c : cases) {
-        ModalSoundFilter filter(1.0, 4.0, K, kSample);
+        SCOPED_TRACE(c.printed);
+        int thrown = 0;
+        EXPECT_EQ(captureStdout([&] {
+                      try {
+                          ModalSoundFilter rejected(1.0, c.damping, c.K, kSample);
+                      } catch (int code) {
+                          thrown = code;
+                      }
+                  }),
+                  c.printed);
+        EXPECT_EQ(thrown, 1);
+        if (c.K != 400.0) continue;  // re-tuning keeps the stiffness
+        ModalSoundFilter filter(1.0, 4.0, c.K, kSample);
         const auto pole = filter.pole();
         const auto gain = filter.gain();
         int status = 0;
@@ -61,16 +82,6 @@ TEST(ModalSoundFilter, RejectsCriticalAndOverDamping) {
         EXPECT_EQ(filter.damping(), 4.0);
         EXPECT_EQ(filter.pole(), pole);
         EXPECT_EQ(filter.gain(), gain);
-
-        int thrown = 0;
-        captureStdout([&] {
-            try {
-                ModalSoundFilter rejected(1.0, c.damping, K, kSample);
-            } catch (int code) {
-                thrown = code;
-            }
-        });
-        EXPECT_EQ(thrown, 1) << c.damping;
     }
 }
 
