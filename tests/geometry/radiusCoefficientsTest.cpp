@@ -270,3 +270,76 @@ TEST(RadiusCorrectionStartupDeathTest, ExitsWhenNoFileCanBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A comb: every level holds the node on point 0, whose children are the
+// next level's node on point 0 and a leaf on a new point, so the depth
+// grows with the points.
+Tree combTree(int teeth) {
+    Tree t;
+    t.numPoints = teeth + 1;
+    t.nodesPerLevel.assign(teeth + 1, 2);
+    t.nodesPerLevel[0] = 1;
+    t.nodes.push_back({0, 0, 0.0, -1, {1, 2}});
+    for (int level = 1; level <= teeth; ++level) {
+        const int spine = 2 * level - 1, parent = level == 1 ? 0 : spine - 2;
+        Node next{level, 0, 0.0, parent, {}};
+        if (level < teeth) next.children = {spine + 2, spine + 3};
+        t.nodes.push_back(next);
+        t.nodes.push_back({level, level, 0.0, parent, {}});
+    }
+    return t;
+}
+
+// Every coefficient against the largest distance found by walking the
+// node's subtree directly.
+void expectLargestSubtreeDistances(const Tree& t, int r, unsigned seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> normal;
+    const int rows = 3 * t.numPoints;
+    std::vector<double> U(static_cast<std::size_t>(rows) * r);
+    for (double& x : U) x = normal(random);
+    TempDir dir;
+    BDTree tree;
+    loadQuietly(tree, dir.write("t.tree", treeFileBytes(t)));
+    const std::string path = dir.file("t.float");
+    ASSERT_EQ(tree.writeRadiusCoefficients(U.data(), rows, r, path.c_str()), 0);
+    const BDTreeRadiusCoefficients c = loadCoefficients(path);
+    ASSERT_EQ(c.numNodes(), static_cast<int>(t.nodes.size()));
+    for (int n = 0; n < c.numNodes(); ++n)
+        for (int j = 0; j < r; ++j) {
+            const double* column = &U[static_cast<std::size_t>(j) * rows];
+            const double* d = column + 3 * t.nodes[n].centerPoint;
+            double largest = 0.0;
+            std::vector<int> stack{n};
+            while (!stack.empty()) {
+                const Node& m = t.nodes[stack.back()];
+                stack.pop_back();
+                stack.insert(stack.end(), m.children.begin(), m.children.end());
+                const double* p = column + 3 * m.centerPoint;
+                largest = std::max(largest, std::sqrt((p[0] - d[0]) * (p[0] - d[0]) + (p[1] - d[1]) * (p[1] - d[1]) +
+                                                      (p[2] - d[2]) * (p[2] - d[2])));
+            }
+            ASSERT_EQ(c.coefficients()[static_cast<std::size_t>(n) * r + j], static_cast<float>(largest))
+                << "node " << n << " mode " << j;
+        }
+}
+
+}  // namespace
+
+// The coefficients are exact maxima whatever the tree's shape: a deep comb
+// (the shape whose direct walk costs the square of its size) and a bushy
+// tree with the root's children in an order other than their indices.
+TEST(RadiusCoefficients, AreTheLargestSubtreeDistancesForAnyShape) {
+    expectLargestSubtreeDistances(combTree(300), 3, 5);
+
+    Tree bushy;
+    bushy.numPoints = 7;
+    bushy.nodesPerLevel = {1, 3, 7};
+    bushy.nodes = {{0, 0, 0.0, -1, {1, 3, 2}},  {1, 0, 0.0, 0, {4, 5}},   {1, 6, 0.0, 0, {9, 10}},
+                   {1, 3, 0.0, 0, {6, 7, 8}},   {2, 0, 0.0, 1, {}},       {2, 1, 0.0, 1, {}},
+                   {2, 3, 0.0, 3, {}},          {2, 2, 0.0, 3, {}},       {2, 4, 0.0, 3, {}},
+                   {2, 6, 0.0, 2, {}},          {2, 5, 0.0, 2, {}}};
+    expectLargestSubtreeDistances(bushy, 4, 9);
+}
