@@ -49,9 +49,16 @@ void glmReadMTL(RenderModel& model, const std::string& name) {
     }
 }
 
-int glmFindMaterial(const RenderModel& model, const std::string& name) {
+MaterialIndex::MaterialIndex(const RenderModel& model) {
     for (std::size_t i = 0; i < model.materials.size(); ++i)
-        if (model.materials[i].name == name) return static_cast<int>(i);
+        byName_.emplace(model.materials[i].name, static_cast<int>(i));
+}
+
+int MaterialIndex::find(const std::string& name) const {
+    const auto entry = byName_.find(name);
+    if (entry != byName_.end()) return entry->second;
     std::printf("glmFindMaterial():  can't find material \"%s\".\n", name.c_str());
     return 0;
 }
+
+int glmFindMaterial(const RenderModel& model, const std::string& name) { return MaterialIndex(model).find(name); }

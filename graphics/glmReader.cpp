@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 [[noreturn]] void failAtLine(const RenderModel& model, int line, const char* what) {
@@ -18,22 +20,24 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-int findGroup(const RenderModel& model, const std::string& name) {
-    for (int g = 0; g < model.numgroups(); ++g)
-        if (model.groups[g].name == name) return g;
-    return -1;
-}
+// Groups by name (the first of a name), so many groups cost no more than
+// reading them.
+using GroupIndex = std::unordered_map<std::string, int>;
 
-int findOrAddGroup(RenderModel& model, const std::string& name) {
-    int g = findGroup(model, name);
-    if (g >= 0) return g;
-    model.groups.push_back(GLMgroup{name, {}, {}, 0});
-    return model.numgroups() - 1;
+int findOrAddGroup(RenderModel& model, GroupIndex& groups, const std::string& name) {
+    const auto [entry, added] = groups.emplace(name, model.numgroups());
+    if (added) model.groups.push_back(GLMgroup{name, {}, {}, 0});
+    return entry->second;
 }
 
 // The counting pass: vertices, normals and texture coordinates, the groups,
 // and the material library. Groups are kept in creation order while reading.
-void firstPass(RenderModel& model, const std::vector<ObjLine>& lines) {
+// Each library reading replaces the materials, so the last one named is the
+// one in force; every other library named is still read once, so a missing
+// or malformed one is refused as before.
+void firstPass(RenderModel& model, GroupIndex& groups, const std::vector<ObjLine>& lines) {
+    std::unordered_set<std::string> libraries;
+    std::string lastRead;
     for (const ObjLine& line : lines) {
         const std::string_view t = line.token;
         if (t[0] == 'v') {
@@ -45,12 +49,16 @@ void firstPass(RenderModel& model, const std::vector<ObjLine>& lines) {
                 std::exit(1);
             }
         } else if (t[0] == 'g') {
-            findOrAddGroup(model, std::string(line.rest));
+            findOrAddGroup(model, groups, std::string(line.rest));
         } else if (t[0] == 'm') {
             model.mtllibname = firstWord(line.rest);
-            glmReadMTL(model, model.mtllibname);
+            if (libraries.insert(model.mtllibname).second) {
+                glmReadMTL(model, model.mtllibname);
+                lastRead = model.mtllibname;
+            }
         }
     }
+    if (!libraries.empty() && lastRead != model.mtllibname) glmReadMTL(model, model.mtllibname);
 }
 
 // A file index made 1-based and in range, or the reading stops.
@@ -99,12 +107,13 @@ void readNumbers(const RenderModel& model, const ObjLine& line, int count, std::
     ++next;
 }
 
-void secondPass(RenderModel& model, const std::vector<ObjLine>& lines) {
+void secondPass(RenderModel& model, const GroupIndex& groups, const std::vector<ObjLine>& lines) {
+    const MaterialIndex materials(model);
     model.vertices.assign(3 * (static_cast<std::size_t>(model.numvertices) + 1), 0.0f);
     if (model.numnormals) model.normals.assign(3 * (static_cast<std::size_t>(model.numnormals) + 1), 0.0f);
     if (model.numtexcoords) model.texcoords.assign(2 * (static_cast<std::size_t>(model.numtexcoords) + 1), 0.0f);
     int nextVertex = 1, nextNormal = 1, nextTexCoord = 1;
-    int group = findGroup(model, "default");
+    int group = groups.at("default");
     int material = 0;
     for (const ObjLine& line : lines) {
         const std::string_view t = line.token;
@@ -112,10 +121,10 @@ void secondPass(RenderModel& model, const std::vector<ObjLine>& lines) {
         else if (t == "vn") readNumbers(model, line, 3, model.normals, nextNormal);
         else if (t == "vt") readNumbers(model, line, 2, model.texcoords, nextTexCoord);
         else if (t[0] == 'g') {
-            group = findGroup(model, std::string(line.rest));
+            group = groups.at(std::string(line.rest));
             model.groups[group].material = material;
         } else if (t[0] == 'u') {
-            material = glmFindMaterial(model, firstWord(line.rest));
+            material = materials.find(firstWord(line.rest));
             model.groups[group].material = material;
         } else if (t[0] == 'f') {
             addFace(model, model.groups[group], line);
@@ -135,9 +144,10 @@ std::unique_ptr<RenderModel> glmReadOBJ(const std::string& path) {
     model->pathname = path;
     model->directory = directoryOf(path);
     model->materials.resize(1);
-    model->groups.push_back(GLMgroup{"default", {}, {}, 0});
-    firstPass(*model, lines);
-    secondPass(*model, lines);
+    GroupIndex groups;
+    findOrAddGroup(*model, groups, "default");
+    firstPass(*model, groups, lines);
+    secondPass(*model, groups, lines);
     // Drawing walks the groups most recent first.
     std::reverse(model->groups.begin(), model->groups.end());
     return model;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 // Reads the whole model. Refuses (status 1) what cannot be drawn safely: face
 // indices outside the vertex, normal or texture-coordinate arrays, faces of
@@ -16,5 +17,17 @@ std::unique_ptr<RenderModel> glmReadOBJ(const std::string& path);
 // replacing its materials.
 void glmReadMTL(RenderModel& model, const std::string& name);
 
-// The index of the material named `name`; 0 (with a warning) when none is.
+// The index of the material named `name` (the first of that name); 0 (with a
+// warning) when none is.
 int glmFindMaterial(const RenderModel& model, const std::string& name);
+
+// The same lookups in constant time, for a model whose materials stay as
+// they are while it lives.
+class MaterialIndex {
+public:
+    explicit MaterialIndex(const RenderModel& model);
+    int find(const std::string& name) const;
+
+private:
+    std::unordered_map<std::string, int> byName_;
+};

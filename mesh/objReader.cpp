@@ -63,6 +63,7 @@ void ObjReader::read() {
     defaultMaterial.name = "default";
     defaultMaterial.ambient = defaultMaterial.diffuse = defaultMaterial.specular = {1.0, 1.0, 1.0};
     mesh_.materials_.push_back(defaultMaterial);
+    indexMaterialsFrom(0);
     if (verbose_) std::cout << "Parsing .obj file '" << filename_ << "'." << std::endl;
 
     // A directory or a device (an endless line) is no mesh.
@@ -109,7 +110,14 @@ void ObjReader::parseLine(const std::string& line) {
     } else if (startsWith(line, "usemtl")) {
         useMaterial(keywordArgument(line));
     } else if (startsWith(line, "mtllib")) {
-        readMaterialLibrary(materialLibraryPath(filename_, keywordArgument(line)), mesh_.materials_);
+        // A library named again adds only materials a lookup never reaches
+        // (the first of a name wins), so it is read once.
+        const std::string path = materialLibraryPath(filename_, keywordArgument(line));
+        if (librariesRead_.insert(path).second) {
+            const int before = mesh_.numMaterials();
+            readMaterialLibrary(path, mesh_.materials_);
+            indexMaterialsFrom(before);
+        }
     } else if (startsWith(line, "s ")) {
         ignoreLine(line);
     } else {
@@ -148,29 +156,28 @@ FaceVertex ObjReader::parseFaceToken(const std::string& token) const {
     return fv;
 }
 
+void ObjReader::indexMaterialsFrom(int first) {
+    for (int m = first; m < mesh_.numMaterials(); ++m) materialIndex_.emplace(mesh_.materials_[m].name, m);
+}
+
 void ObjReader::ensureGroup(int materialIndex) {
     if (!mesh_.groups_.empty()) return;
     mesh_.groups_.push_back({"default", materialIndex, {}});
+    groupIndex_.emplace("default", 0);
     currentGroup_ = 0;
 }
 
 void ObjReader::selectGroup(const std::string& name) {
     // A "g" line whose name cannot be read selects the group "default".
     std::string groupName = name.empty() ? "default" : name;
-    for (int g = 0; g < mesh_.numGroups(); ++g) {
-        if (mesh_.groups_[g].name == groupName) {
-            currentGroup_ = g;
-            return;
-        }
-    }
-    mesh_.groups_.push_back({groupName, currentMaterial_, {}});
-    currentGroup_ = mesh_.numGroups() - 1;
+    const auto [entry, added] = groupIndex_.emplace(groupName, mesh_.numGroups());
+    if (added) mesh_.groups_.push_back({groupName, currentMaterial_, {}});
+    currentGroup_ = entry->second;
 }
 
 void ObjReader::useMaterial(const std::string& name) {
-    int found = -1;
-    for (int m = 0; m < mesh_.numMaterials() && found < 0; ++m)
-        if (mesh_.materials_[m].name == name) found = m;
+    const auto entry = materialIndex_.find(name);
+    const int found = entry == materialIndex_.end() ? -1 : entry->second;
     if (found < 0) {
         char reason[kLineBufferSize + 64];
         std::snprintf(reason, sizeof reason, "Material %s does not exist.\n", name.c_str());

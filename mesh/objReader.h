@@ -6,6 +6,8 @@
 #include "mesh/polygonMesh.h"
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class ObjReader {
@@ -28,6 +30,7 @@ private:
     void useMaterial(const std::string& name);
     void ignoreLine(const std::string& line);
     void ensureGroup(int materialIndex);
+    void indexMaterialsFrom(int first);
     void checkFaceIndices() const;
     void printStatistics() const;
     [[noreturn]] void throwAtLine(const std::string& reason) const;
@@ -41,4 +44,9 @@ private:
     unsigned int lineNumber_ = 0;
     int facesRead_ = 0;
     std::vector<FaceSource> faceSources_;
+    // Name lookups in constant time, so many groups, materials or library
+    // lines cost no more than reading them.
+    std::unordered_map<std::string, int> groupIndex_;
+    std::unordered_map<std::string, int> materialIndex_;  // the first of a name
+    std::unordered_set<std::string> librariesRead_;
 };

@@ -98,6 +98,28 @@ TEST_F(RenderModelReader, ListsGroupsNewestFirstWithTheirMaterials) {
     EXPECT_EQ(m->materials[2].textureName, "leaf.ppm");
 }
 
+// Each library replaces the materials, so the last one named is in force;
+// a library named again is not read again, yet every one named must open.
+TEST_F(RenderModelReader, TheLastLibraryNamedIsInForce) {
+    dir.write("a.mtl", "newmtl fromA\n");
+    dir.write("b.mtl", "newmtl fromB\nnewmtl alsoB\n");
+    struct Case {
+        const char* libraries;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {{"mtllib a.mtl\nmtllib b.mtl\n", {"default", "fromB", "alsoB"}},
+                          {"mtllib a.mtl\nmtllib b.mtl\nmtllib a.mtl\n", {"default", "fromA"}},
+                          {"mtllib b.mtl\nmtllib b.mtl\nmtllib b.mtl\n", {"default", "fromB", "alsoB"}}};
+    for (const Case& c : cases) {
+        const auto m = read(std::string(c.libraries) + kSquareVertices + "f 1 2 3\n");
+        std::vector<std::string> names;
+        for (const GLMmaterial& material : m->materials) names.push_back(material.name);
+        EXPECT_EQ(names, c.names) << c.libraries;
+    }
+    EXPECT_EXIT(read(std::string("mtllib absent.mtl\nmtllib a.mtl\n") + kSquareVertices), testing::ExitedWithCode(1),
+                "can't open material file .*absent.mtl");
+}
+
 TEST_F(RenderModelReader, AMissingMaterialWarnsAndUsesTheDefault) {
     dir.write("one.mtl", "newmtl one\n");
     std::unique_ptr<RenderModel> m;

@@ -170,6 +170,21 @@ TEST(ObjReader, GroupsAndMaterialsSelectAndCreateGroups) {
     EXPECT_EQ(mesh.numFaces(), 4);
 }
 
+// Libraries add their materials; one named again adds nothing a lookup
+// could reach (the first of a name wins), so it is read once.
+TEST(ObjReader, ALibraryNamedAgainIsReadOnce) {
+    TempDir dir;
+    dir.write("a.mtl", "newmtl red\nKd 1 0 0\n");
+    dir.write("b.mtl", "newmtl blue\nKd 0 0 1\nnewmtl red\nKd 0 1 0\n");
+    PolygonMesh mesh = readObj(dir,
+                               "mtllib a.mtl\nmtllib b.mtl\nmtllib a.mtl\nmtllib b.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                               "usemtl red\nf 1 2 3\ng blue\nusemtl blue\nf 1 2 3\n");
+    ASSERT_EQ(mesh.numMaterials(), 4);  // default, red, blue, b's red
+    EXPECT_EQ(mesh.group(0).materialIndex, 1);
+    EXPECT_EQ(mesh.material(1).diffuse, (Vec3d{1, 0, 0}));
+    EXPECT_EQ(mesh.group(1).materialIndex, 2);
+}
+
 TEST(ObjReader, MissingMaterialLibraryIsReportedOnBothStreams) {
     TempDir dir;
     std::string path = dir.path().string() + "/none.mtl";
