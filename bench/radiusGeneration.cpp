@@ -23,27 +23,6 @@ namespace {
 
 constexpr int kModes = 10;
 
-// A comb: one spine node and one leaf per level. In the comb the spine
-// stays on point 0 and is its parent's first child (which shares its
-// parent's point), so its maximum carries over; in the reversed comb the
-// spine moves to a new point at every level and is the last child, so
-// every spine node's maximum is a search over all the points below it.
-Tree combTree(int points, bool reversed) {
-    Tree t;
-    t.numPoints = points;
-    t.nodesPerLevel.assign(points, 2);
-    t.nodesPerLevel[0] = 1;
-    t.nodes.push_back({0, 0, 0.0, -1, {}});
-    for (int level = 1; level < points; ++level) {
-        const int spine = 2 * level - 1, leaf = 2 * level, parent = level == 1 ? 0 : spine - 2;
-        t.nodes[parent].children = reversed ? std::vector<int>{leaf, spine} : std::vector<int>{spine, leaf};
-        const int parentPoint = t.nodes[parent].centerPoint;
-        t.nodes.push_back({level, reversed ? level : 0, 0.0, parent, {}});
-        t.nodes.push_back({level, reversed ? parentPoint : level, 0.0, parent, {}});
-    }
-    return t;
-}
-
 // 8^levels points; a node on point p at level l has children on
 // p + i * 8^(levels - l - 1), i = 0..7.
 Tree nestedTree(int levels) {

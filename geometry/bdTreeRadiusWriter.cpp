@@ -6,7 +6,8 @@
 // for a deep tree. Instead: a node's first child sits on the node's own
 // point, so its maximum carries over whole; the other children's subtrees
 // are one run of positions in depth-first order, searched for the farthest
-// point through a balanced hierarchy of bounding boxes over the positions.
+// point through a balanced hierarchy of bounding boxes and spheres over the
+// positions, starting from the farthest points the children found.
 
 #include <algorithm>
 #include <cmath>
@@ -46,13 +47,23 @@ DepthFirstOrder depthFirstOrder(const std::vector<BDTreeNode>& nodes) {
     return o;
 }
 
+// The points of a run of positions: their box, and the largest distance of
+// any of them from the box's centre.
 struct Box {
     double lo[3], hi[3];
+    double radius;
 };
 
-// One mode's displaced centres in depth-first order, under a complete binary
-// hierarchy of boxes (node 1 the root, node i's children 2i and 2i + 1,
-// leaves from `leaves` on; padding leaves are empty boxes).
+// A farthest point found: its squared distance and its position.
+struct Farthest {
+    double squared = 0.0;
+    int at = -1;
+};
+
+// One mode's displaced centres in depth-first order, under a complete
+// binary hierarchy of runs with their boxes and spheres (node 1 the root,
+// node i's children 2i and 2i + 1, leaves from `leaves` on; padding leaves
+// are empty).
 class FarthestInRange {
 public:
     explicit FarthestInRange(int count) : leaves_(1) {
@@ -83,16 +94,41 @@ public:
                 boxes_[i].lo[a] = std::min(boxes_[2 * i].lo[a], boxes_[2 * i + 1].lo[a]);
                 boxes_[i].hi[a] = std::max(boxes_[2 * i].hi[a], boxes_[2 * i + 1].hi[a]);
             }
+        // Every level holds each point once, so the radii cost a pass over
+        // the points per level.
+        for (int width = 1, first = leaves_; first >= 1; width *= 2, first /= 2)
+            for (int i = first; i < 2 * first; ++i) {
+                Box& b = boxes_[i];
+                b.radius = 0.0;
+                if (isEmpty(b)) continue;
+                const double centre[3] = {0.5 * (b.lo[0] + b.hi[0]), 0.5 * (b.lo[1] + b.hi[1]),
+                                          0.5 * (b.lo[2] + b.hi[2])};
+                const std::size_t begin = static_cast<std::size_t>(i - first) * width;
+                const std::size_t end = std::min(begin + width, count);
+                for (std::size_t k = begin; k < end; ++k)
+                    b.radius = std::max(b.radius, squaredDistance(centre, &points_[3 * k]));
+                b.radius = std::sqrt(b.radius);
+            }
     }
 
-    // The largest squared distance from the point at position `from` to
-    // the points at positions [begin, end), or `best` if that is larger.
-    double farthestSquared(int from, int begin, int end, double best) {
+    // The squared distance from the point at position `from` to the point
+    // at position `to`.
+    double squaredDistance(int from, int to) const {
+        return squaredDistance(&points_[3 * static_cast<std::size_t>(from)], &points_[3 * static_cast<std::size_t>(to)]);
+    }
+
+    // The farthest of the points at positions [begin, end) from the point
+    // at position `from`, or `best` if none is farther. A `best` near the
+    // answer lets the search skip most of the range.
+    Farthest farthest(int from, int begin, int end, Farthest best) {
         const double* d = &points_[3 * static_cast<std::size_t>(from)];
+        auto consider = [&](int k) {
+            const double s = squaredDistance(d, &points_[3 * static_cast<std::size_t>(k)]);
+            if (s > best.squared) best = {s, k};
+        };
         // A short run is cheaper to scan than to search.
         if (end - begin <= kScanLength) {
-            for (int k = begin; k < end; ++k)
-                best = std::max(best, squaredDistance(d, &points_[3 * static_cast<std::size_t>(k)]));
+            for (int k = begin; k < end; ++k) consider(k);
             return best;
         }
         pending_.clear();
@@ -104,19 +140,19 @@ public:
             const int i = pending_.back();
             pending_.pop_back();
             if (i >= leaves_) {
-                best = std::max(best, squaredDistance(d, &points_[3 * static_cast<std::size_t>(i - leaves_)]));
+                consider(i - leaves_);
                 continue;
             }
             // The nearer-bounded child first, so the farther one is searched
             // next and raises `best` early.
             const double b0 = bound(d, 2 * i), b1 = bound(d, 2 * i + 1);
-            if (b0 > best && b1 > best) {
+            if (b0 > best.squared && b1 > best.squared) {
                 const bool firstIsFarther = b0 >= b1;
                 pending_.push_back(firstIsFarther ? 2 * i + 1 : 2 * i);
                 pending_.push_back(firstIsFarther ? 2 * i : 2 * i + 1);
-            } else if (b0 > best) {
+            } else if (b0 > best.squared) {
                 pending_.push_back(2 * i);
-            } else if (b1 > best) {
+            } else if (b1 > best.squared) {
                 pending_.push_back(2 * i + 1);
             }
         }
@@ -131,18 +167,25 @@ private:
         return dx * dx + dy * dy + dz * dz;
     }
 
-    // No point of the box is farther from d than its farthest corner
-    // (rounding is monotone, so this holds in floating point too); an empty
-    // box bounds nothing.
+    static bool isEmpty(const Box& b) { return b.lo[0] > b.hi[0]; }
+
+    // Squared, no point of the run is farther from d than the box's
+    // farthest corner (rounding is monotone, so this holds in floating
+    // point too), nor than the far side of the sphere about the box's
+    // centre (widened for the rounding of its centre and radius); an empty
+    // run bounds nothing.
     double bound(const double* d, int i) const {
         const Box& b = boxes_[i];
-        if (b.lo[0] > b.hi[0]) return -1.0;
-        double s = 0.0;
+        if (isEmpty(b)) return -1.0;
+        double corner = 0.0, centre = 0.0;
         for (int a = 0; a < 3; ++a) {
             const double e = std::max(std::fabs(b.lo[a] - d[a]), std::fabs(b.hi[a] - d[a]));
-            s += e * e;
+            corner += e * e;
+            const double c = 0.5 * (b.lo[a] + b.hi[a]) - d[a];
+            centre += c * c;
         }
-        return s;
+        const double far = (std::sqrt(centre) + b.radius) * (1.0 + 1e-12);
+        return std::min(corner, far * far);
     }
 
     int leaves_;
@@ -165,20 +208,29 @@ int BDTree::writeRadiusCoefficients(const double* U, int numRows, int r, const c
     if (r > 0) {
         const DepthFirstOrder order = depthFirstOrder(nodes_);
         FarthestInRange search(count);
-        std::vector<double> squared(count);  // this mode's maxima, squared
+        std::vector<Farthest> found(count);  // per node, for this mode
         for (int j = 0; j < r; ++j) {
             search.build(U + static_cast<std::size_t>(j) * numRows, order, nodes_);
             // Children before their parent: positions from the back.
             for (int k = count - 1; k >= 0; --k) {
                 const int n = order.nodeAt[k];
                 const std::vector<int>& children = nodes_[n].children;
-                if (children.empty()) {
-                    squared[n] = 0.0;
-                } else {
+                Farthest best{0.0, k};
+                if (!children.empty()) {
+                    // The first child's answer holds for this node's point;
+                    // the points the other children found start the search
+                    // of their subtrees near its answer.
+                    best = found[children[0]];
+                    for (std::size_t c = 1; c < children.size(); ++c) {
+                        const int at = found[children[c]].at;
+                        const double s = search.squaredDistance(k, at);
+                        if (s > best.squared) best = {s, at};
+                    }
                     const int others = children.size() > 1 ? order.first[children[1]] : k + order.size[n];
-                    squared[n] = search.farthestSquared(k, others, k + order.size[n], squared[children[0]]);
+                    best = search.farthest(k, others, k + order.size[n], best);
                 }
-                coefficients[static_cast<std::size_t>(n) * r + j] = static_cast<float>(std::sqrt(squared[n]));
+                found[n] = best;
+                coefficients[static_cast<std::size_t>(n) * r + j] = static_cast<float>(std::sqrt(best.squared));
             }
         }
     }

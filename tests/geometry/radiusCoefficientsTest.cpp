@@ -273,25 +273,6 @@ TEST(RadiusCorrectionStartupDeathTest, ExitsWhenNoFileCanBeWritten) {
 
 namespace {
 
-// A comb: every level holds the node on point 0, whose children are the
-// next level's node on point 0 and a leaf on a new point, so the depth
-// grows with the points.
-Tree combTree(int teeth) {
-    Tree t;
-    t.numPoints = teeth + 1;
-    t.nodesPerLevel.assign(teeth + 1, 2);
-    t.nodesPerLevel[0] = 1;
-    t.nodes.push_back({0, 0, 0.0, -1, {1, 2}});
-    for (int level = 1; level <= teeth; ++level) {
-        const int spine = 2 * level - 1, parent = level == 1 ? 0 : spine - 2;
-        Node next{level, 0, 0.0, parent, {}};
-        if (level < teeth) next.children = {spine + 2, spine + 3};
-        t.nodes.push_back(next);
-        t.nodes.push_back({level, level, 0.0, parent, {}});
-    }
-    return t;
-}
-
 // Every coefficient against the largest distance found by walking the
 // node's subtree directly.
 void expectLargestSubtreeDistances(const Tree& t, int r, unsigned seed) {
@@ -328,11 +309,12 @@ void expectLargestSubtreeDistances(const Tree& t, int r, unsigned seed) {
 
 }  // namespace
 
-// The coefficients are exact maxima whatever the tree's shape: a deep comb
-// (the shape whose direct walk costs the square of its size) and a bushy
-// tree with the root's children in an order other than their indices.
+// The coefficients are exact maxima whatever the tree's shape: deep combs
+// (the shapes whose direct walk costs the square of their size) and a
+// bushy tree with the root's children in an order other than their indices.
 TEST(RadiusCoefficients, AreTheLargestSubtreeDistancesForAnyShape) {
-    expectLargestSubtreeDistances(combTree(300), 3, 5);
+    expectLargestSubtreeDistances(combTree(300, false), 3, 5);
+    expectLargestSubtreeDistances(combTree(300, true), 3, 7);
 
     Tree bushy;
     bushy.numPoints = 7;

@@ -69,4 +69,24 @@ inline std::string radiusFileBytes(std::int32_t r, std::int32_t numNodes, const 
     return out;
 }
 
+// A comb of `points` levels: one spine node and one leaf per level below the
+// root, so the depth grows with the points. The spine stays on point 0 as
+// its parent's first child or, reversed, moves to a new point at every
+// level as the last child (a first child shares its parent's point).
+inline Tree combTree(int points, bool reversed) {
+    Tree t;
+    t.numPoints = points;
+    t.nodesPerLevel.assign(points, 2);
+    t.nodesPerLevel[0] = 1;
+    t.nodes.push_back({0, 0, 0.0, -1, {}});
+    for (int level = 1; level < points; ++level) {
+        const int spine = 2 * level - 1, leaf = 2 * level, parent = level == 1 ? 0 : spine - 2;
+        t.nodes[parent].children = reversed ? std::vector<int>{leaf, spine} : std::vector<int>{spine, leaf};
+        const int parentPoint = t.nodes[parent].centerPoint;
+        t.nodes.push_back({level, reversed ? level : 0, 0.0, parent, {}});
+        t.nodes.push_back({level, reversed ? parentPoint : level, 0.0, parent, {}});
+    }
+    return t;
+}
+
 }  // namespace treeFixtures
