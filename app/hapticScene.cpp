@@ -1,5 +1,6 @@
 #include "app/hapticScene.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,15 @@ std::vector<float> readObjVertices(const char* path) {
         std::vector<float> positions;
         positions.reserve(3 * static_cast<std::size_t>(mesh.numVertices()));
         for (int v = 0; v < mesh.numVertices(); ++v)
-            for (int a = 0; a < 3; ++a) positions.push_back(static_cast<float>(mesh.vertex(v)[a]));
+            for (int a = 0; a < 3; ++a) {
+                // Kept as floats: a coordinate past their range would become
+                // an infinity.
+                if (std::fabs(mesh.vertex(v)[a]) > FLT_MAX) {
+                    std::printf("Error: vertex %d of %s has a coordinate too large for a float.\n", v + 1, path);
+                    std::exit(1);
+                }
+                positions.push_back(static_cast<float>(mesh.vertex(v)[a]));
+            }
         return positions;
     } catch (const ObjFileException&) {
         // The exception printed its reason when it was made.

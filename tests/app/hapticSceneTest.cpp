@@ -94,4 +94,20 @@ TEST_F(HapticSceneChecks, MissingTreeFileFailsLikeAnUnreadableOne) {
         testing::ExitedWithCode(1), "Error loading __none. Exception code 1 .");
 }
 
+// The point shell is kept in floats; the mesh reader accepts any finite
+// double.
+TEST_F(HapticSceneChecks, PointShellCoordinatePastTheFloatRangeIsRefused) {
+    setPath(config.deformablePointShellFilename, dir.write("shell.obj", "v 0 0 0\nv 0 1e39 0\nv 1 0 0\n"));
+    EXPECT_EXIT(
+        {
+            stdoutToStderr();
+            loadPointShell(config, scene);
+        },
+        testing::ExitedWithCode(1), "Error: vertex 2 of .*shell.obj has a coordinate too large for a float.");
+    setPath(config.deformablePointShellFilename, dir.write("fine.obj", "v 0 0 0\nv 0 3e38 0\nv 1 0 0\n"));
+    captureStdout([&] { loadPointShell(config, scene); });
+    EXPECT_EQ(scene.numPoints, 3);
+    EXPECT_FLOAT_EQ(scene.restPositions[4], 3e38f);
+}
+
 }  // namespace
