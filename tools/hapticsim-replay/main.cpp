@@ -3,15 +3,19 @@
 // servo ticks as fast as possible or through the scheduler in real time,
 // writes the recording frames and prints the tick statistics.
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "io/fatalErrors.h"
+#include "io/memoryBudget.h"
 #include "app/hapticScene.h"
 #include "app/sceneConfiguration.h"
 #include "device/deviceSetup.h"
 #include "device/schedulerControl.h"
 #include "device/simulatedDeviceControl.h"
 #include "device/trajectory.h"
+#include "servo/recording.h"
 #include "displayCopies.h"
 #include "replayOptions.h"
 #include "tickRecord.h"
@@ -77,6 +81,11 @@ int runReplay(int argc, char** argv) {
     Trajectory trajectory;
     if (trajectory.load(options.trajectoryFile.c_str()) != 0) return 1;
     const long ticks = options.ticks > 0 ? options.ticks : trajectory.numFrames();
+    // Checked before the scene is assembled: the per-tick record and the
+    // recording are known from the tick count alone.
+    const std::size_t perTick = TickRecord::kBytesPerTick + (options.outFile.empty() ? 0 : kFrameFloats * sizeof(float));
+    const std::string what = "a replay of " + std::to_string(ticks) + " ticks";
+    if (!fitsInMemoryOrSay(static_cast<std::uint64_t>(ticks) * perTick, what.c_str())) return 1;
 
     HapticScene scene;
     assembleHapticScene(config, scene);

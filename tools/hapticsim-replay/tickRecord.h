@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <vector>
 
 class HapticState;
@@ -11,6 +12,10 @@ class Trajectory;
 
 struct TickRecord {
     TickRecord(long ticks, const Trajectory& trajectory, HapticState& state);
+
+    // What the record keeps per tick, for checking a run's memory before
+    // anything is allocated.
+    static constexpr std::size_t kBytesPerTick = 4 * sizeof(double) + 3 * sizeof(int) + sizeof(float);
 
     // Feeds the trajectory's pose for the next tick, runs the tick and
     // records it; does nothing once every tick ran.
