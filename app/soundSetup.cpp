@@ -118,10 +118,6 @@ void buildFilters(SoundScene& sound) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // One whole line of the file, however long (so a long line cannot spill
 // into the next entry); false at the end of the file.
 bool readWholeLine(std::FILE* file, std::string& line) {

@@ -27,6 +27,7 @@ struct SoundScene {
 void setUpSound(const char* path, int numPoints, SoundScene& sound);
 
 // Reads the nearest-neighbour file: "Num entries: %d", then one sound-mesh
-// vertex index per point-shell point. Lines that do not parse, or name no
-// vertex of the sound mesh, are reported and left at -1.
+// vertex index per point-shell point, a line each. Lines that do not parse,
+// or name no vertex of the sound mesh, are reported and left at -1; entries
+// past the count are reported and ignored.
 void readNearestNeighbors(const char* path, int numPoints, int numSoundVertices, std::vector<int>& neighbors);
