@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(std::isfinite(f.pole().real()) && std::isfinite(f.pole().imag()) &&
                           std::isfinite(f.gain().real()) && std::isfinite(f.gain().imag()),
                       "a filter with a pole or gain that is not finite was accepted");
-        fuzz::require(std::abs(f.pole()) <= 1.0, "a filter that grows was accepted");
+        // A pole on the unit circle (no damping) may round just past it.
+        fuzz::require(std::abs(f.pole()) <= 1.0 + 1e-12, "a filter that grows was accepted");
     }
     return 0;
 }
