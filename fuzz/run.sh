@@ -12,7 +12,8 @@ set -eu
 mode=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
-bin=$build/fuzz
+# Absolute, for targets that work in a folder of their own.
+bin=$(cd "$build" && pwd)/fuzz
 "$bin/fuzz_seeds" "$bin/corpus"
 
 # Bounded memory and time per input: a reader that needs more is a finding.

@@ -206,6 +206,18 @@ void writeTextSeeds(const fs::path& root) {
     writeText(neighbors / "four", "Num entries: 4\n0\n4\n2\n2\n");
     writeText(neighbors / "bad-lines-crlf", "Num entries: 4\r\n1\r\nx\r\n-3\r\n3\r\n7\r\n");
 
+    // Appended to the small scene's configuration: other files under its
+    // keys, other modes and switches.
+    const fs::path scene = folder(root, "scene");
+    writeText(scene / "as-is", "");
+    writeText(scene / "rigid", "*rigidSimulation\n1\n*enableDeformations\n0\n");
+    writeText(scene / "field-is-modes", "*distanceFieldFilename\npointShell.U\n");
+    writeText(scene / "tree-is-field", "*nestedPointTreeFilename\ntool.dist\n");
+    writeText(scene / "modes-of-sound", "*modesFilename\nsound.modes\n");
+    writeText(scene / "shell-is-tool", "*deformablePointShellFilename\ntool.obj\n");
+    writeText(scene / "no-normals", "*pointShellNormalsFilename\n__none\n*pointShellNormalCorrectionFilename\n__none\n");
+    writeText(scene / "budget-one", "*maxNumProcessedNodes\n1\n*maxNumProcessedNodesLowRatio\n1\n*enableNestedTree\n0\n");
+
     // The first byte picks the file of the set-up the rest replaces.
     const fs::path sound = folder(root, "soundSetUp");
     Bytes().add<std::uint8_t>(0).text("*desiredLowestFrequency\n-5\n*decayTimeScaling\n0.5\n").write(sound / "config");
