@@ -9,6 +9,9 @@
 
 namespace {
 constexpr int kShownOverflowWarnings = 5;
+// A split below the root that would make this many references per triangle
+// of the cell is not worth its cells (see buildCell).
+constexpr std::size_t kMaxReferenceGrowth = 3;
 constexpr double kRootBoxScale = 1.05;
 
 // Octant o takes the upper half of the x, y, z range where bit 0, 1, 2 is set.
@@ -83,6 +86,7 @@ void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::
     if (count > maxTrianglesPerCell_ && cell.depth < maxDepth_) {
         std::vector<int> inside[8];
         bool separates = false;
+        std::size_t references = 0;
         for (int o = 0; o < 8; ++o) {
             BoundingBox box = octantBox(cell.box, o);
             for (int t : list)
@@ -90,12 +94,18 @@ void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::
                                         all[t].vertex(2)))
                     inside[o].push_back(t);
             separates = separates || (!inside[o].empty() && inside[o].size() < list.size());
+            references += inside[o].size();
         }
         // When every octant a triangle reaches holds all of them (coincident
-        // or overlapping triangles), splitting tells none apart: it would only
-        // copy all of them into ever more cells down to maxDepth, a number
-        // that grows fourfold per level. The cell stays a leaf instead.
-        if (separates) {
+        // triangles), splitting tells none apart; when the octants hold most
+        // of them each (triangles overlapping in a plane, which meets four
+        // octants or, on their boundary, eight), it tells few apart. Either
+        // way it would copy them into ever more cells down to maxDepth, a
+        // number that grows fourfold per level; below the root, such a cell
+        // stays a leaf. Triangles small against the cell reach about one
+        // octant each, so ordinary meshes split as before.
+        const bool multiplies = cell.depth > 0 && references >= kMaxReferenceGrowth * list.size();
+        if (separates && !multiplies) {
             for (int o = 0; o < 8; ++o) {
                 if (inside[o].empty()) continue;
                 cell.children[o] = std::make_unique<OctreeCell<Triangle>>();

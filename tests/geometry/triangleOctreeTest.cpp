@@ -121,6 +121,30 @@ TEST(TriangleOctree, CoincidentTrianglesAreNotSplitPastWhereTheySeparate) {
     EXPECT_GE(found.size(), 100u);
 }
 
+// Triangles that overlap in one plane but are not coincident: every split
+// tells a few apart at their edges while copying the rest into the four
+// octants the plane meets, fourfold more cells per level down to maxDepth
+// (this mesh took minutes to build before).
+TEST(TriangleOctree, TrianglesOverlappingInAPlaneAreNotSplitPastTheRoot) {
+    std::vector<Vec3d> vertices;
+    std::vector<std::vector<int>> faces;
+    for (int k = 0; k < 90; ++k) {
+        const double shift = 0.01 * k, z = 0.3;
+        const int first = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), {{-1 + shift, -1, z}, {1, -1 + shift, z}, {0.2, 1 - shift, z}});
+        faces.push_back({first, first + 1, first + 2});
+    }
+    faces.push_back({0, 1, 3});
+    vertices.push_back({0.5, 0.5, 1.0});
+    const PolygonMesh mesh(vertices, faces);
+    std::unique_ptr<CollisionOctree> octree;
+    captureStdout([&] { octree = std::make_unique<CollisionOctree>(mesh, 80, 10, 0); });
+    EXPECT_LT(countCells(octree->root()), 100);
+    std::vector<const CollisionTriangle*> found;
+    octree->rangeQuery({0.0, -0.5, 0.3}, 0.01, found);
+    EXPECT_GE(found.size(), 90u);
+}
+
 TEST(TriangleOctree, RangeQueryReturnsEveryTriangleWithinTheRadius) {
     PolygonMesh sphere = makeSphereMesh(12, 1.0, 0.2);
     std::vector<CollisionTriangle> all;
