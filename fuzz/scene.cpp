@@ -1,5 +1,5 @@
-// A whole prepared scene: the small demo scene's configuration with the
-// input appended (a later key overrides an earlier one, so the input can
+// A whole prepared scene: the configuration of a small scene made by scene
+// preparation (four modes, 300 points) with the input appended (a later key overrides an earlier one, so the input can
 // point any key at any of the scene's files, switch modes or change
 // numbers), read and assembled as hapticsim-replay does. A scene refused
 // ends the program with status 1 after its message; a scene assembled is
@@ -37,7 +37,7 @@ const SceneCopy& sceneCopy() {
     static const SceneCopy copy = [] {
         const fs::path folder = fuzz::scratchPath("scene");
         fs::remove_all(folder);
-        fs::copy(HAPTICSIM_SMALL_SCENE, folder, fs::copy_options::recursive);
+        fs::copy(HAPTICSIM_FUZZ_SCENE, folder, fs::copy_options::recursive);
         if (chdir(folder.c_str()) != 0) fuzz::finding("cannot enter the scene copy");
         SceneCopy c;
         std::ifstream in("scene.config", std::ios::binary);
