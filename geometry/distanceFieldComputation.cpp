@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -34,6 +35,19 @@ bool refuseEmptyOctree(const TriangleOctree<Triangle>& octree) {
         return true;
     }
     return false;
+}
+
+// The values (at most the box's diagonal) and closest points (inside the
+// box) are stored as floats: a box past their range would fill the field
+// with infinities.
+bool refuseBoxBeyondFloats(const BoundingBox& box, const Vec3d& side) {
+    const double reach = std::max({norm(side), std::fabs(box.bmin().x), std::fabs(box.bmin().y),
+                                   std::fabs(box.bmin().z), std::fabs(box.bmax().x), std::fabs(box.bmax().y),
+                                   std::fabs(box.bmax().z)});
+    if (reach <= FLT_MAX) return false;
+    std::cout << "Error: the mesh reaches " << reach
+              << ", too far for a distance field of floats; a distance field cannot be computed." << std::endl;
+    return true;
 }
 
 // A resolution below 1 has no grid, and one whose values (and closest
@@ -65,6 +79,7 @@ int computeWithOctree(const PolygonMesh& mesh, const DistanceFieldRequest& reque
     box.ScaleAboutCenter(request.boxExpansionRatio);
     const int n = request.resolution;
     const Vec3d side = box.bmax() - box.bmin();
+    if (refuseBoxBeyondFloats(box, side)) return 3;
     const double inverseResolution = 1.0 / n;
     SweepGrid grid{n, box.bmin(), side * inverseResolution, norm(side)};
     for (int a = 0; a < 3; ++a) {

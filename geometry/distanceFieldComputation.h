@@ -30,8 +30,8 @@ struct ComputedDistanceField {
     std::vector<float> closestPoints;  // 3 (N+1)^3 when requested
 };
 
-// 0 on success; 3 when no triangle was found within the guaranteed radius or
-// the mesh has no triangles; 4 when the resolution is below 1 or the field
+// 0 on success; 3 when no triangle was found within the guaranteed radius,
+// the mesh has no triangles or reaches past the range of floats; 4 when the resolution is below 1 or the field
 // would not fit in memory (nothing is computed then). The values computed
 // before a failure stay.
 int computeUnsignedDistanceField(const PolygonMesh& mesh, const DistanceFieldRequest& request,

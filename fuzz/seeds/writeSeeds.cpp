@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,10 @@ fs::path folder(const fs::path& root, const char* target) {
 }
 
 // The signed distance to a sphere of radius 0.5 about the origin, on a
-// resolution^3 grid over [-1, 1]^3; doubles when `width` is 8.
-void writeSphereField(const fs::path& path, int resolution, bool closestPoints, int width) {
+// resolution^3 grid over [-1, 1]^3; doubles when `width` is 8. Written after
+// the bytes already in `b`.
+void addSphereField(Bytes& b, int resolution, bool closestPoints, int width) {
     const int precision = width == 8 ? 1 : -1;
-    Bytes b;
     b.add<std::int32_t>(precision).add<std::int32_t>(closestPoints ? -1 : 1).add<std::int32_t>(resolution);
     for (double v : {-1.0, -1.0, -1.0, 1.0, 1.0, 1.0}) b.add(v);
     std::vector<double> values, points;
@@ -74,14 +75,26 @@ void writeSphereField(const fs::path& path, int resolution, bool closestPoints, 
     for (double v : values) width == 8 ? (void)b.add(v) : (void)b.add(static_cast<float>(v));
     if (closestPoints)
         for (double v : points) width == 8 ? (void)b.add(v) : (void)b.add(static_cast<float>(v));
-    b.write(path);
 }
 
-void writeFieldSeeds(const fs::path& dir, const char* prefix) {
-    writeSphereField(dir / (std::string(prefix) + "plain-float-4"), 4, false, 4);
-    writeSphereField(dir / (std::string(prefix) + "plain-double-2"), 2, false, 8);
-    writeSphereField(dir / (std::string(prefix) + "closest-float-2"), 2, true, 4);
-    writeSphereField(dir / (std::string(prefix) + "closest-double-3"), 3, true, 8);
+// The four fields of the seeds: each kind in each precision. Each is
+// written to <dir>/<name> after the bytes `prefix` gives for it.
+void writeFieldSeeds(const fs::path& dir, const std::function<Bytes()>& prefix, const std::string& namePrefix) {
+    struct Field {
+        const char* name;
+        int resolution;
+        bool closestPoints;
+        int width;
+    };
+    const Field fields[] = {{"plain-float-4", 4, false, 4},
+                            {"plain-double-2", 2, false, 8},
+                            {"closest-float-2", 2, true, 4},
+                            {"closest-double-3", 3, true, 8}};
+    for (const Field& f : fields) {
+        Bytes b = prefix();
+        addSphereField(b, f.resolution, f.closestPoints, f.width);
+        b.write(dir / (namePrefix + f.name));
+    }
 }
 
 // A two-level tree over 3 points: the root on point 0, its children on
@@ -114,24 +127,13 @@ void writeBinarySeeds(const fs::path& root) {
     writeMatrixFloat((trajectories / "transforms-16x3").c_str(), 16, 3, frames.data());
     writeMatrixFloat((trajectories / "recording-30x2").c_str(), 30, 2, frames.data());
 
-    writeFieldSeeds(folder(root, "distanceField"), "");
+    writeFieldSeeds(folder(root, "distanceField"), [] { return Bytes(); }, "");
     // The voxel map target reads its bits per cell from the first byte.
-    const fs::path voxmaps = folder(root, "voxmap");
-    writeFieldSeeds(voxmaps, "field-");
-    for (const auto& entry : fs::directory_iterator(voxmaps)) {
-        std::vector<char> bytes(fs::file_size(entry.path()));
-        std::FILE* f = std::fopen(entry.path().c_str(), "rb");
-        const bool ok = f && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (f) std::fclose(f);
-        if (!ok) std::exit(1);
-        for (int choice = 0; choice < 3; ++choice) {
-            Bytes b;
-            b.add<std::uint8_t>(static_cast<std::uint8_t>(choice | (8 << 2)));
-            for (char c : bytes) b.add(c);
-            b.write(voxmaps / ("bits" + std::to_string(choice) + "-" + entry.path().filename().string()));
-        }
-        fs::remove(entry.path());
-    }
+    for (int choice = 0; choice < 3; ++choice)
+        writeFieldSeeds(
+            folder(root, "voxmap"),
+            [choice] { return Bytes().add<std::uint8_t>(static_cast<std::uint8_t>(choice | (8 << 2))); },
+            "bits" + std::to_string(choice) + "-field-");
 
     const fs::path trees = folder(root, "bdTree");
     smallTree().write(trees / "three-nodes");

@@ -202,6 +202,36 @@ TEST(DistanceFieldComputation, RefusesAMeshWithoutTriangles) {
     EXPECT_EQ(s.status, 3);
 }
 
+// Values and closest points are stored as floats: a mesh whose box reaches
+// past their range would have filled the field with infinities and
+// reported success.
+TEST(DistanceFieldComputation, RefusesMeshesReachingPastTheFloatRange) {
+    struct Case {
+        double scale, offset;
+        bool refused;
+    };
+    const Case cases[] = {{1e37, 0.0, false}, {3e38, 0.0, true}, {1.0, 1e39, true}};
+    for (const Case& c : cases)
+        for (bool isSigned : {false, true}) {
+            std::vector<Vec3d> vertices = unitCubeVertices();
+            for (Vec3d& v : vertices) v = v * c.scale + Vec3d{c.offset, 0.0, 0.0};
+            const PolygonMesh cube(vertices, unitCubeTriangles());
+            ClosestPointGrid grid;
+            Outcome r = runCaptured([&] {
+                return isSigned ? grid.buildSignedField(cube, 2, 2, 4) : grid.buildUnsignedField(cube, 2, 2, 4);
+            });
+            SCOPED_TRACE(testing::Message() << c.scale << " " << c.offset << (isSigned ? " signed" : " unsigned"));
+            if (c.refused) {
+                EXPECT_EQ(r.status, 3);
+                EXPECT_THAT(r.out, HasSubstr(", too far for a distance field of floats"));
+                EXPECT_EQ(grid.numVertices(), 0u);
+            } else {
+                ASSERT_EQ(r.status, 0);
+                for (std::size_t i = 0; i < grid.numVertices(); ++i) ASSERT_TRUE(std::isfinite(grid.values()[i]));
+            }
+        }
+}
+
 // A resolution below 1 has no grid, and one past the machine's memory would
 // end in an allocation failure: both are refused with status 4 before
 // anything is allocated, for every build operation.
