@@ -7,6 +7,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
+FUZZ_STREAMS ?= 1
 
 # The sanitizer and fuzz builds: their own folders, -O1, no benchmarks.
 CHECK_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPTICSIM_BENCHMARKS=OFF \
@@ -62,9 +63,9 @@ fuzz-build: deps
 fuzz-replay: fuzz-build
 	./fuzz/run.sh replay $(FUZZ_BUILD)
 
-# Every target for FUZZ_SECONDS, one after the other (not run by CI).
+# Every target for FUZZ_SECONDS, FUZZ_STREAMS at a time (not run by CI).
 fuzz: fuzz-build
-	./fuzz/run.sh fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	FUZZ_STREAMS=$(FUZZ_STREAMS) ./fuzz/run.sh fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
