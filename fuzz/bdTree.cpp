@@ -1,7 +1,9 @@
 // BD-Tree files: a loaded tree has consistent levels, indices in range and
 // finite non-negative radii, every node is reached from the root, and its
-// radius-correction file can be written and read back with its node count.
+// radius-correction file can be written and read back with its node count
+// and, per node, the largest distance a direct walk of its subtree finds.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,7 +31,7 @@ void checkRadiusFile(const BDTree& tree) {
     const int r = tree.numPoints() <= 4096 ? 1 : 0;
     std::vector<double> U(3 * static_cast<std::size_t>(tree.numPoints()) * r);
     for (std::size_t i = 0; i < U.size(); ++i)
-        U[i] = static_cast<double>(i % 7) - 3.0;
+        U[i] = 3.0 * std::sin(1.7 * static_cast<double>(i));
     const std::string path = fuzz::scratchPath("tree.radiusCorrection.float");
     // Rows only for a mode: a tree may claim more points than 3 * numPoints fits an int.
     const int numRows = r ? 3 * tree.numPoints() : 0;
@@ -43,6 +45,25 @@ void checkRadiusFile(const BDTree& tree) {
     }
     fuzz::require(coefficients.numNodes() == tree.numNodes() && coefficients.r() == r,
                   "the radius-correction file does not match its tree");
+    if (r == 0) return;
+    // The generation searches; a walk of each subtree is the plain answer.
+    const std::vector<BDTreeNode>& nodes = tree.nodes();
+    std::vector<int> stack;
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        const double* d = &U[3 * static_cast<std::size_t>(nodes[n].centerPoint)];
+        double largest = 0.0;
+        stack.assign(1, static_cast<int>(n));
+        while (!stack.empty()) {
+            const BDTreeNode& m = nodes[stack.back()];
+            stack.pop_back();
+            stack.insert(stack.end(), m.children.begin(), m.children.end());
+            const double* p = &U[3 * static_cast<std::size_t>(m.centerPoint)];
+            const double dx = p[0] - d[0], dy = p[1] - d[1], dz = p[2] - d[2];
+            largest = std::max(largest, std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
+        fuzz::require(coefficients.coefficients()[n] == static_cast<float>(largest),
+                      "a radius coefficient is not the largest distance in its subtree");
+    }
 }
 
 }  // namespace
