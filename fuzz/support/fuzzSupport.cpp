@@ -13,11 +13,16 @@
 #include <unistd.h>
 
 extern "C" [[noreturn]] void __real_exit(int status);
+extern "C" std::FILE* __real_fopen(const char* path, const char* mode);
+extern "C" int __real_fclose(std::FILE* file);
 
 namespace {
 
 std::jmp_buf* exitTarget = nullptr;
 int exitStatus = 0;
+// The streams opened inside a trapped body and not closed yet: an exit()
+// skips the frames that would close them, and each keeps its buffer.
+std::set<std::FILE*> openStreams;
 
 const std::string& scratchFolder() {
     static const std::string folder = [] {
@@ -72,6 +77,19 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
     __real_exit(status);
 }
 
+// Linked with --wrap=fopen and --wrap=fclose: the streams a trapped body
+// opens are known, so an exit() out of it can close them.
+extern "C" std::FILE* __wrap_fopen(const char* path, const char* mode) {
+    std::FILE* file = __real_fopen(path, mode);
+    if (file != nullptr && exitTarget != nullptr) openStreams.insert(file);
+    return file;
+}
+
+extern "C" int __wrap_fclose(std::FILE* file) {
+    openStreams.erase(file);
+    return __real_fclose(file);
+}
+
 namespace fuzz {
 
 std::string scratchPath(const char* name) { return scratchFolder() + "/" + name; }
@@ -123,8 +141,11 @@ bool runTrappingExit(void (*body)(void*), void* context, int& status) {
     // closed here, or a long run of refusals runs out of descriptors.
     const std::set<int> openBefore = openDescriptors();
     std::jmp_buf target;
+    openStreams.clear();
     if (setjmp(target) != 0) {
         exitTarget = nullptr;
+        for (std::FILE* file : openStreams) __real_fclose(file);
+        openStreams.clear();
         for (int fd : openDescriptors())
             if (openBefore.count(fd) == 0) close(fd);
         __lsan_enable();
