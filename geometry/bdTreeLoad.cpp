@@ -25,7 +25,7 @@ void require(bool condition, const char* reason) {
 
 template <class T>
 T readField(BoundedByteReader& in) {
-    T v;
+    T v{};  // the compiler cannot see that a failed read throws
     require(in.read(v), "the file ends early");
     return v;
 }

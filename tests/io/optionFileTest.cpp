@@ -95,8 +95,9 @@ TEST(OptionFile, BooleanWords) {
         std::string out;
         EXPECT_EQ(o.read(std::string("*flag\n") + c.value + "\n", &out), c.result) << c.value;
         EXPECT_EQ(o.flag, c.flag) << c.value;
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(out, std::string("Error: invalid boolean specification: line 2: ") + c.value + "\n");
+        }
     }
 }
 
