@@ -13,13 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::writeInput(data, size);
     std::optional<CubicPolynomialForces> forces;
     auto load = [&] { forces.emplace(CubicPolynomialForces::load(path.c_str())); };
-    int status = 0;
-    fuzz::startOutputCapture();
-    if (!fuzz::runTrappingExit(load, status)) {
-        fuzz::require(status == 1, "a refused polynomial file ended with a status other than 1");
-        fuzz::require(fuzz::capturedOutputBytes() > 0, "a refused polynomial file printed no reason");
-        return 0;
-    }
+    if (!fuzz::loadsOrRefusesCleanly(load)) return 0;
     const int r = forces->r();
     for (const std::vector<double>* block : {&forces->linear(), &forces->quadratic(), &forces->cubic()})
         for (double c : *block)

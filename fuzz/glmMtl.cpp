@@ -12,15 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RenderModel model;
     model.directory = path.substr(0, path.find_last_of('/'));
     auto load = [&] { glmReadMTL(model, "input.mtl"); };
-    int status = 0;
-    fuzz::startErrorCapture();
-    const bool loaded = fuzz::runTrappingExit(load, status);
-    const long errorBytes = fuzz::endErrorCapture();
-    if (!loaded) {
-        fuzz::require(status == 1, "a refused MTL file ended with a status other than 1");
-        fuzz::require(errorBytes > 0, "a refused MTL file printed no reason");
-        return 0;
-    }
+    if (!fuzz::loadsOrRefusesCleanly(load, fuzz::ReasonStream::Error)) return 0;
     fuzz::require(!model.materials.empty(), "a library without the default material");
     for (const GLMmaterial& m : model.materials) {
         bool finite = std::isfinite(m.shininess) && m.shininess >= 0.0f && m.shininess <= 128.0f;

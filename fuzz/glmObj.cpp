@@ -56,16 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::writeInput(data, size, "input.obj");
     std::unique_ptr<RenderModel> model;
     auto load = [&] { model = glmReadOBJ(path); };
-    int status = 0;
-    fuzz::startOutputCapture();
-    fuzz::startErrorCapture();
-    const bool loaded = fuzz::runTrappingExit(load, status);
-    const long errorBytes = fuzz::endErrorCapture();
-    if (!loaded) {
-        fuzz::require(status == 1, "a refused OBJ file ended with a status other than 1");
-        fuzz::require(errorBytes > 0, "a refused OBJ file printed no reason");
-        return 0;
-    }
+    if (!fuzz::loadsOrRefusesCleanly(load, fuzz::ReasonStream::Error)) return 0;
     checkModel(*model);
     return 0;
 }

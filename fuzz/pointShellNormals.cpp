@@ -25,13 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.contactScene.numPoints = kPoints;
     s.contactScene.normals = nullptr;
     auto load = [&] { s.loadPointShellNormals(path.c_str()); };
-    int status = 0;
-    fuzz::startOutputCapture();
-    if (!fuzz::runTrappingExit(load, status)) {
-        fuzz::require(status == 1, "a refused normals file ended with a status other than 1");
-        fuzz::require(fuzz::capturedOutputBytes() > 0, "a refused normals file printed no reason");
-        return 0;
-    }
+    if (!fuzz::loadsOrRefusesCleanly(load)) return 0;
     fuzz::require(s.contactScene.normals != nullptr, "a loaded normals file set no normals");
     for (int k = 0; k < 3 * kPoints; ++k)
         fuzz::require(std::isfinite(s.contactScene.normals[k]), "a non-finite normal was accepted");

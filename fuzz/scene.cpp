@@ -97,13 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         readSceneConfiguration("scene.config", false, config);
         assembleHapticScene(config, scene);
     };
-    int status = 0;
-    fuzz::startOutputCapture();
-    if (!fuzz::runTrappingExit(assemble, status)) {
-        fuzz::require(status == 1, "a refused scene ended with a status other than 1");
-        fuzz::require(fuzz::capturedOutputBytes() > 0, "a refused scene printed no reason");
-        return 0;
-    }
+    if (!fuzz::loadsOrRefusesCleanly(assemble)) return 0;
     checkAssembled(scene);
     return 0;
 }

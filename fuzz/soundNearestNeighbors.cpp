@@ -16,13 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::writeInput(data, size);
     std::vector<int> neighbors;
     auto read = [&] { readNearestNeighbors(path.c_str(), kPoints, kSoundVertices, neighbors); };
-    int status = 0;
-    fuzz::startOutputCapture();
-    if (!fuzz::runTrappingExit(read, status)) {
-        fuzz::require(status == 1, "a refused nearest-neighbour file ended with a status other than 1");
-        fuzz::require(fuzz::capturedOutputBytes() > 0, "a refused nearest-neighbour file printed no reason");
-        return 0;
-    }
+    if (!fuzz::loadsOrRefusesCleanly(read)) return 0;
     fuzz::require(neighbors.size() == kPoints, "the table does not hold one entry per point");
     bool unread = false;
     for (int v : neighbors) {

@@ -67,13 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string config = fuzz::scratchPath(kNames[0]);
     SoundScene sound;
     auto setUp = [&] { setUpSound(config.c_str(), kPoints, sound); };
-    int status = 0;
-    fuzz::startOutputCapture();
-    if (!fuzz::runTrappingExit(setUp, status)) {
-        fuzz::require(status == 1, "a refused sound set-up ended with a status other than 1");
-        fuzz::require(fuzz::capturedOutputBytes() > 0, "a refused sound set-up printed no reason");
-        return 0;
-    }
+    if (!fuzz::loadsOrRefusesCleanly(setUp)) return 0;
     const int S = sound.modes->numModes();
     fuzz::require(S >= 1, "a sound set-up without modes was accepted");
     fuzz::require(sound.nearestNeighbors.size() == kPoints, "the nearest-neighbour table is not one per point");

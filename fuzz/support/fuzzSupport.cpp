@@ -159,4 +159,16 @@ bool runTrappingExit(void (*body)(void*), void* context, int& status) {
     return true;
 }
 
+bool loadsOrRefusesCleanly(void (*body)(void*), void* context, ReasonStream stream) {
+    int status = 0;
+    startOutputCapture();
+    if (stream == ReasonStream::Error) startErrorCapture();
+    const bool loaded = runTrappingExit(body, context, status);
+    const long reasonBytes = stream == ReasonStream::Error ? endErrorCapture() : capturedOutputBytes();
+    if (loaded) return true;
+    require(status == 1, "a refused input ended the program with a status other than 1");
+    require(reasonBytes > 0, "a refused input printed no reason");
+    return false;
+}
+
 }  // namespace fuzz

@@ -47,4 +47,17 @@ bool runTrappingExit(F& f, int& status) {
     return runTrappingExit([](void* c) { (*static_cast<F*>(c))(); }, &f, status);
 }
 
+// Where a reader prints the reason it refuses an input.
+enum class ReasonStream { Output, Error };
+
+// Runs a reader whose contract is to end the program on a bad input, with
+// status 1 after printing why on `stream`: true when it loaded, false when
+// it refused so; any other ending is a finding.
+bool loadsOrRefusesCleanly(void (*body)(void*), void* context, ReasonStream stream);
+
+template <class F>
+bool loadsOrRefusesCleanly(F& f, ReasonStream stream = ReasonStream::Output) {
+    return loadsOrRefusesCleanly([](void* c) { (*static_cast<F*>(c))(); }, &f, stream);
+}
+
 }  // namespace fuzz
