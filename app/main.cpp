@@ -3,6 +3,7 @@
 #include "graphics/glHeaders.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/sceneConfiguration.h"
 #include "app/windowSetup.h"
 #include "device/deviceSetup.h"
+#include "device/hdApi.h"
 #include "device/schedulerControl.h"
 #include "device/simulatedDeviceSettings.h"
 #include "io/fatalErrors.h"
@@ -42,6 +44,10 @@ void startHandleDriver(UiScene& ui) {
     ui.handle.start(settings.fixedPosition, handleMmPerPixel(ui.camera->radius(), ui.scene.windowHeight,
                                                              ui.scene.virtualToPhysicalPositionFactor));
 }
+
+// On every exit from the main thread (a fatal error included), the servo
+// thread ends before the objects it reads are destroyed.
+void stopServoAtExit() { hdStopScheduler(); }
 
 void bringUpDevice(UiScene& ui) {
     InitializedDevice device = initDevice(deviceName, scene.stopForUserENTERBeforeCalibration);  // 8
@@ -81,6 +87,7 @@ int runApplication(int argc, char** argv) {
     buildSphereLists();                                // 12
     ui.state->switches.snapObjectToDevice.store(1);    // 13
     scheduleServo();                                   // 14
+    std::atexit(stopServoAtExit);
     glutMainLoop();                                    // 15
     return 0;
 }

@@ -3,7 +3,9 @@
 #include "graphics/glHeaders.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "graphics/glutDisplay.h"
 #include "ui/display.h"
 #include "ui/idle.h"
 #include "ui/keyboard.h"
@@ -11,7 +13,7 @@
 #include "ui/windowTitle.h"
 
 void createGraphicsWindow(int& toolkitArgc, char** toolkitArgv, UiScene& ui) {
-    glutInit(&toolkitArgc, toolkitArgv);
+    if (!initGLUTDisplay(toolkitArgc, toolkitArgv)) std::exit(1);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
     glutInitWindowSize(ui.scene.windowWidth, ui.scene.windowHeight);
     glutInitWindowPosition(0, 0);

@@ -113,4 +113,12 @@ void BM_FrameTime(benchmark::State& state) {
 BENCHMARK(BM_FrameTime<SceneObjectReducedCPU>)->Name("FrameTime/CPU")->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameTime<SceneObjectReducedGPU>)->Name("FrameTime/GPU")->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// Ends through exit(), which finishes the GL work and closes the display
+// before anything is destroyed (graphics/glutDisplay.h).
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) std::exit(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::exit(0);
+}

@@ -1,11 +1,10 @@
 #include "ui/panelCallbacks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "device/hdApi.h"
 #include "device/servoRate.h"
 #include "reduced/modalSoundFilter.h"
 #include "reduced/reducedNewmarkSolver.h"
@@ -252,11 +251,13 @@ void stopRecording(PanelContext& c) {
 }
 
 void exitProgram(PanelContext& c) {
+    // The servo thread ends first: the recording then has one writer left,
+    // and no object it reads is destroyed under it.
+    hdStopScheduler();
     if (c.state) c.state->finishRecording();
-    std::fflush(nullptr);
-    // At once: the servo thread keeps running until the process ends, so no
-    // static object may be destroyed under it.
-    _exit(0);
+    // exit() destroys the scene's objects and then closes the windows and
+    // the display (graphics/glutDisplay.h).
+    std::exit(0);
 }
 
 void applyAllControls(PanelContext& c) {

@@ -53,8 +53,8 @@ void playbackForces(PanelContext& c);
 void startRecording(PanelContext& c);
 void stopRecording(PanelContext& c);
 
-// Finishes a recording in progress, so nothing recorded is lost, and ends
-// the process with status 0.
+// Stops the servo, finishes a recording in progress, so nothing recorded is
+// lost, and ends the process with status 0.
 [[noreturn]] void exitProgram(PanelContext& c);
 
 // Recomputes the two stiffness read-outs and their texts.

@@ -4,6 +4,7 @@
 
 #include "graphics/glContext.h"
 #include "graphics/glHeaders.h"
+#include "graphics/glutDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,18 @@
 #include <string>
 #include <vector>
 
+// Once the last test has run, the GL work is finished and the display
+// closed, before the end of the program destroys anything.
+class DisplayClosing : public testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const testing::UnitTest&) override { closeDisplay(); }
+};
+
 // Creates the context on first use; every later call finds it current.
 inline bool glContextReady() {
-    static const bool ready = createGLUTContext("hapticsim graphics tests");
+    static const bool ready = [] {
+        testing::UnitTest::GetInstance()->listeners().Append(new DisplayClosing);
+        return createGLUTContext("hapticsim graphics tests");
+    }();
     return ready;
 }
 

@@ -156,4 +156,5 @@ int runRender(int argc, char** argv) {
 }
 
 // An allocation that fails ends with a message and status 1, not an uncaught exception.
-int main(int argc, char** argv) { return runReportingAllocationFailure(runRender, argc, argv); }
+// Through exit(), which closes the display first (graphics/glutDisplay.h).
+int main(int argc, char** argv) { std::exit(runReportingAllocationFailure(runRender, argc, argv)); }
