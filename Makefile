@@ -8,12 +8,13 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_STREAMS ?= 1
+STRESS_ROUNDS ?= 10
 
 # The sanitizer and fuzz builds: their own folders, -O1, no benchmarks.
 CHECK_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPTICSIM_BENCHMARKS=OFF \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g"
 
-.PHONY: deps configure build test demo bench clean scenes scene-small scene-medium scene-large \
+.PHONY: deps configure build test test-stress demo bench clean scenes scene-small scene-medium scene-large \
 	check-asan check-tsan fuzz-build fuzz-replay fuzz
 
 deps:
@@ -27,6 +28,11 @@ build: configure
 
 test: build
 	./scripts/run-tests.sh $(BUILD)
+
+# The whole suite STRESS_ROUNDS times under full load, shader cache off;
+# lists each test that failed and how often (not run by CI: it takes long).
+test-stress: build
+	./scripts/stress-tests.sh $(BUILD) $(STRESS_ROUNDS)
 
 demo: build
 	./scripts/run-demo.sh $(BUILD)

@@ -1,19 +1,26 @@
-// The interactive program as a user runs it, under the X server of the test
-// run: the small demo scene driven by its demo trajectory, keys and clicks
-// sent to its windows, frames dumped and compared, and both ways out.
+// The interactive program as a user runs it, each run on an X server of its
+// own: the small demo scene pressed by the simulated handle, keys and clicks
+// sent to its windows, frames dumped and compared, and every way out. The
+// test waits for states the program shows (a message, a frame written, a
+// printed q), never for a fixed time.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "io/matrixFile.h"
+#include "support/runProgram.h"
 #include "support/tempDir.h"
 
 namespace {
@@ -21,9 +28,27 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Every wait is for a state; the deadlines only bound a program that hangs.
+constexpr double kStartSeconds = 180;
+constexpr double kStateSeconds = 60;
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool waitUntil(const std::function<bool()>& state, double seconds) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);;) {
+        if (state()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
 }
 
 // The pixels of a binary PPM written by the frame dump.
@@ -43,6 +68,7 @@ Picture readPicture(const fs::path& path) {
 
 // Fraction of pixels that differ by more than 8 in some channel.
 double differingFraction(const Picture& a, const Picture& b) {
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 1.0;
     int differing = 0;
     for (std::size_t i = 0; i + 2 < a.pixels.size(); i += 3)
         for (int c = 0; c < 3; c++)
@@ -58,174 +84,333 @@ double drawnFraction(const Picture& p) {
     int drawn = 0;
     for (std::size_t i = 0; i + 2 < p.pixels.size(); i += 3)
         if (p.pixels.compare(i, 3, "\xff\xff\xff") != 0) drawn++;
-    return static_cast<double>(drawn) / (p.width * p.height);
+    return p.pixels.empty() ? 0.0 : static_cast<double>(drawn) / (p.width * p.height);
 }
 
-class Session {
+// An X server for one test: no other test's windows, keys or clicks meet
+// this one's, whatever runs beside it.
+class PrivateDisplay {
 public:
-    explicit Session(const TempDir& dir) : dir_(dir.path()) {
-        fs::remove(dir_ / "status.txt");
-        fs::remove(dir_ / "pid.txt");
-        std::string command = "cd '" + dir_.string() +
-                              "' && (LP_NUM_THREADS=1 sh -c 'echo $$ > pid.txt; exec stdbuf -oL " HAPTICSIM_BINARY_DIR
-                              "/hapticsim -d scene.config' > console.txt 2>&1 < /dev/null; echo $? > status.txt) &";
-        std::system(command.c_str());
-        waitForFile(dir_ / "pid.txt", 10);
-        pid_ = std::atoi(readFile(dir_ / "pid.txt").c_str());
+    explicit PrivateDisplay(const fs::path& folder)
+        : server_((fs::create_directories(folder), folder),
+                  "Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null") {
+        // -displayfd writes the display number once the server takes clients.
+        if (waitUntil([&] { return server_.output().find('\n') != std::string::npos; }, kStateSeconds))
+            name_ = ":" + server_.output().substr(0, server_.output().find('\n'));
     }
-
-    std::string console() const { return readFile(dir_ / "console.txt"); }
-
-    // Waits until the console shows `text`; false after `seconds`.
-    bool waitFor(const std::string& text, double seconds) const {
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
-            if (console().find(text) != std::string::npos) return true;
-        return false;
-    }
-
-    bool waitForFile(const fs::path& path, double seconds) const {
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
-            if (fs::exists(path) && fs::file_size(path) > 0) return true;
-        return false;
-    }
-
-    // The exit status, or -1000 when the program is still running after
-    // `seconds` (it is then ended).
-    int exitStatus(double seconds) const {
-        if (!waitForFile(dir_ / "status.txt", seconds)) {
-            std::system(("pkill -f -- '" + dir_.string() + "' >/dev/null 2>&1").c_str());
-            return -1000;
-        }
-        return std::atoi(readFile(dir_ / "status.txt").c_str());
-    }
-
-    static void xdotool(const std::string& arguments) {
-        std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
-    }
-    // This program's own windows: other programs of the test run may have
-    // windows on the same display.
-    std::string search(const char* name) const {
-        return "search --sync --pid " + std::to_string(pid_) + " --name '" + name + "'";
-    }
-    void key(const char* key) const { xdotool(search("Deformable haptic simulation") + " key --window %1 " + key); }
+    ~PrivateDisplay() { server_.kill(); }
+    const std::string& name() const { return name_; }  // empty when the server never came up
 
 private:
-    fs::path dir_;
-    int pid_ = 0;
+    BackgroundProgram server_;
+    std::string name_;
 };
 
-struct EndToEnd : testing::Test {
+class Hapticsim {
+public:
+    Hapticsim(const fs::path& scene, const PrivateDisplay& display)
+        : display_(display.name()),
+          program_(scene, "env DISPLAY=" + display_ + " LP_NUM_THREADS=1 stdbuf -oL '" HAPTICSIM_BINARY_DIR
+                          "/hapticsim' -d scene.config") {}
+
+    BackgroundProgram& program() { return program_; }
+    std::string console() const { return program_.output(); }
+
+    // xdotool on this run's display; false if it failed or found nothing
+    // within the deadline.
+    bool xdotool(const std::string& arguments) const {
+        const std::string command = "timeout " + std::to_string(int(kStateSeconds)) + " env DISPLAY=" + display_ +
+                                    " xdotool " + arguments + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    // This program's window of that name (waits for it to exist).
+    std::string window(const char* name) const {
+        return "search --sync --pid " + std::to_string(program_.pid()) + " --name '" + name + "'";
+    }
+    bool key(const char* key) const { return xdotool(window("Deformable haptic simulation") + " key --window %1 " + key); }
+
+    // The main loop runs: the window title shows the servo statistics,
+    // which the idle callback writes every quarter second.
+    bool mainLoopRuns() const { return xdotool(window("microsecs")); }
+
+    // Has the key Q print q (a line of numbers, one per mode) and returns
+    // it once printed; `lineEnd`: where the console goes on after it.
+    std::vector<double> printedQ(std::size_t* lineEnd = nullptr) {
+        static const std::regex numbers(R"((-?[0-9][-+0-9.eE]* )+)");
+        const std::size_t from = console().size();
+        if (!key("Q")) return {};
+        std::vector<double> q;
+        waitUntil(
+            [&] {
+                const std::string text = console();
+                for (std::size_t start = from, end; (end = text.find('\n', start)) != std::string::npos;
+                     start = end + 1)
+                    if (std::regex_match(text.begin() + start, text.begin() + end, numbers)) {
+                        std::istringstream values(text.substr(start, end - start));
+                        for (double v; values >> v;) q.push_back(v);
+                        if (lineEnd) *lineEnd = end + 1;
+                        return true;
+                    }
+                return false;
+            },
+            kStateSeconds);
+        return q;
+    }
+
+private:
+    std::string display_;
+    BackgroundProgram program_;
+};
+
+double norm(const std::vector<double>& q) {
+    double s = 0;
+    for (double v : q) s += v * v;
+    return std::sqrt(s);
+}
+
+struct Scene {
     TempDir dir;
 
-    void SetUp() override {
-        if (!std::getenv("DISPLAY") || std::system("command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "needs an X display and xdotool";
-        fs::copy(HAPTICSIM_BINARY_DIR "/scenes/small", dir.path(), fs::copy_options::recursive);
-        // The demo trajectory drives the simulated handle.
+    Scene() { fs::copy(HAPTICSIM_BINARY_DIR "/scenes/small", dir.path(), fs::copy_options::recursive); }
+
+    // Sets one key of the simulated device's settings.
+    void setDevice(const std::string& key, const std::string& value) {
         std::string settings = readFile(dir.path() / "configFiles/simulatedDevice.txt");
-        std::size_t at = settings.find("*trajectoryFile\n");
-        ASSERT_NE(at, std::string::npos);
-        std::size_t value = at + 16, end = settings.find('\n', value);
-        settings.replace(value, end - value, "demoTrajectory.matrix");
+        const std::size_t at = settings.find("*" + key + "\n");
+        if (at == std::string::npos) {
+            settings += "*" + key + "\n" + value + "\n";
+        } else {
+            const std::size_t start = at + key.size() + 2, end = settings.find('\n', start);
+            settings.replace(start, end - start, value);
+        }
         dir.write("configFiles/simulatedDevice.txt", settings);
     }
 
-    // Dumps frames (the scheduler stops meanwhile) until the first is
-    // written, then stops dumping; returns the first frame.
-    Picture dumpFrame(Session& session, const char* copyName) {
-        fs::remove(dir.path() / "frames/frame0000.ppm");
-        session.key("X");
-        EXPECT_TRUE(session.waitForFile(dir.path() / "frames/frame0000.ppm", 20)) << session.console();
-        std::this_thread::sleep_for(300ms);
-        session.key("Q");  // q, while the scheduler is stopped
-        std::this_thread::sleep_for(300ms);
-        session.key("X");
-        fs::copy_file(dir.path() / "frames/frame0000.ppm", dir.path() / copyName);
-        return readPicture(dir.path() / copyName);
+    // The demo trajectory's first `frames` frames, the last of which the
+    // handle then holds for as long as the test needs.
+    bool writeHeldTrajectory(const char* name, int frames) {
+        int rows = 0, n = 0;
+        std::vector<float> demo;
+        if (readMatrixFloat(dir.file("demoTrajectory.matrix").c_str(), rows, n, demo) != 0 || frames > n) return false;
+        return writeMatrixFloat(dir.file(name).c_str(), rows, frames, demo.data()) == 0;
+    }
+
+    // The demo trajectory's frame with the most points in contact, found by
+    // hapticsim-replay; -1 if there is none.
+    int deepestDemoFrame() {
+        const ProgramRun replay = runProgramIn(dir.path(), "'" HAPTICSIM_BINARY_DIR
+                                                           "/hapticsim-replay' scene.config --out demo.recording");
+        int rows = 0, frames = 0;
+        std::vector<float> recording;
+        if (replay.status != 0 || readMatrixFloat(dir.file("demo.recording").c_str(), rows, frames, recording) != 0)
+            return -1;
+        constexpr int kPointsInContact = 24;  // of the 30 floats of a recording frame
+        auto contacts = [&](int k) { return recording[std::size_t(k) * rows + kPointsInContact]; };
+        int deepest = 0;
+        for (int k = 1; k < frames; k++)
+            if (contacts(k) > contacts(deepest)) deepest = k;
+        return contacts(deepest) > 0 ? deepest : -1;
     }
 };
 
-// The last line of q the console printed (key Q): whether any is non-zero.
-bool lastQIsDeformed(const std::string& console) {
-    std::size_t dumping = console.rfind("Graphics frame dumping turned on.");
-    std::istringstream lines(console.substr(dumping));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream values(line);
-        double v;
-        bool numbers = false, nonZero = false;
-        while (values >> v) {
-            numbers = true;
-            nonZero = nonZero || v != 0.0;
-        }
-        if (numbers && values.eof()) return nonZero;
-    }
+// Needs Xvfb and xdotool; every run has its own server. Not under the
+// sanitizers: the instrumented program with its software GL driver would
+// take most of CI's time for what the plain build already shows.
+bool canRun() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return false;
+#else
+    return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+#endif
 }
 
-// A run that dumps a frame at rest and one while the trajectory presses,
-// then ends with the exit key.
-void exitKeyRun(EndToEnd& t) {
-    Session session(t.dir);
-    ASSERT_TRUE(session.waitFor("Calibration complete.", 120)) << session.console();
-    Picture rest = t.dumpFrame(session, "rest.ppm");
-    const bool restDeformed = lastQIsDeformed(session.console());
-    // The trajectory presses into the object from about 1.4 s to 4 s.
-    std::this_thread::sleep_for(2500ms);
-    Picture pressed = t.dumpFrame(session, "pressed.ppm");
-    const bool pressedDeformed = lastQIsDeformed(session.console());
-    session.key("Escape");
-    EXPECT_EQ(session.exitStatus(20), 0) << session.console();
+// Pictures dumped while the simulation stands still (dumping stops the
+// scheduler), so the tool does not move between two of them.
+class FrozenPictures {
+public:
+    FrozenPictures(Hapticsim& run, const fs::path& folder) : run_(run), folder_(folder) {
+        const std::size_t dumps = occurrences(run_.console(), "Graphics frame dumping turned on.");
+        run_.key("X");
+        frozen_ = waitUntil(
+            [&] { return occurrences(run_.console(), "Graphics frame dumping turned on.") > dumps; }, kStateSeconds);
+    }
+    ~FrozenPictures() {
+        const std::size_t resumed = occurrences(run_.console(), "Graphics frame dumping turned off.");
+        run_.key("X");
+        waitUntil([&] { return occurrences(run_.console(), "Graphics frame dumping turned off.") > resumed; },
+                  kStateSeconds);
+    }
+    bool frozen() const { return frozen_; }
 
-    ASSERT_EQ(rest.width, 800);
-    ASSERT_EQ(pressed.width, 800);
-    for (const Picture* p : {&rest, &pressed}) {
+    // After `keys`, q as printed and a frame drawn after them: the frame
+    // saved second after the printed q, complete once the third is begun.
+    std::vector<double> picture(const std::string& keys, const char* copyName, Picture& picture) {
+        for (char k : keys) run_.key(std::string(1, k).c_str());
+        std::size_t qLineEnd = std::string::npos;
+        std::vector<double> q = run_.printedQ(&qLineEnd);
+        static const std::regex saving(R"(Saving image: (frames/frame[0-9]+\.ppm)\.)");
+        std::vector<std::string> saved;
+        waitUntil(
+            [&] {
+                const std::string console = run_.console();
+                saved.clear();
+                if (qLineEnd > console.size()) return false;
+                for (std::sregex_iterator m(console.begin() + qLineEnd, console.end(), saving), end; m != end; ++m)
+                    saved.push_back((*m)[1]);
+                return saved.size() >= 3;
+            },
+            kStateSeconds);
+        EXPECT_GE(saved.size(), 3u) << "no frame saved after the keys " << keys;
+        if (saved.size() < 3) return q;
+        fs::copy_file(folder_ / saved[1], folder_ / copyName, fs::copy_options::overwrite_existing);
+        picture = readPicture(folder_ / copyName);
+        return q;
+    }
+
+private:
+    Hapticsim& run_;
+    fs::path folder_;
+    bool frozen_ = false;
+};
+
+struct Views {
+    Picture withTool, withoutTool;
+    std::vector<double> q;
+};
+
+// The window as it is, then with the tool hidden (key q), then the tool
+// shown again.
+Views views(Hapticsim& run, const fs::path& folder, const std::string& name) {
+    Views v;
+    FrozenPictures frozen(run, folder);
+    EXPECT_TRUE(frozen.frozen()) << "frame dumping did not start";
+    v.q = frozen.picture("", (name + "-tool.ppm").c_str(), v.withTool);
+    frozen.picture("q", (name + "-object.ppm").c_str(), v.withoutTool);
+    run.key("q");
+    return v;
+}
+
+// A run of the scene with the handle held on the given trajectory; the
+// pictures of the window as it is and without the tool once `ready` holds;
+// ended with the exit key. Also returns the run's console.
+Views heldRun(Scene& scene, const char* trajectory, const std::function<bool(Hapticsim&)>& ready,
+              std::string& console) {
+    Views v;
+    scene.setDevice("trajectoryFile", trajectory);
+    PrivateDisplay display(scene.dir.path() / "xserver");
+    EXPECT_FALSE(display.name().empty());
+    Hapticsim run(scene.dir.path(), display);
+    EXPECT_TRUE(run.program().waitForOutput("Calibration complete.", kStartSeconds));
+    EXPECT_TRUE(run.mainLoopRuns());
+    EXPECT_TRUE(ready(run)) << trajectory;
+    v = views(run, scene.dir.path(), trajectory);
+    EXPECT_TRUE(run.key("Escape"));
+    EXPECT_TRUE(run.program().waitForEnd(kStateSeconds));
+    EXPECT_EQ(run.program().ended().status, 0) << howItEnded(run.program().ended());
+    console = run.console();
+    return v;
+}
+
+// Pressed: q non-zero and steady over three looks half a second apart (the
+// handle holds its pose).
+bool steadyContact(Hapticsim& run) {
+    std::vector<double> norms;
+    return waitUntil(
+        [&] {
+            std::this_thread::sleep_for(500ms);
+            norms.push_back(norm(run.printedQ()));
+            const std::size_t n = norms.size();
+            return n >= 3 && norms[n - 3] > 0 && std::abs(norms[n - 1] - norms[n - 3]) < 0.02 * norms[n - 1] &&
+                   std::abs(norms[n - 2] - norms[n - 3]) < 0.02 * norms[n - 1];
+        },
+        kStartSeconds);
+}
+
+TEST(EndToEnd, ContactDeformsTheObjectOnScreenAndTheExitKeyEndsWithZero) {
+    if (!canRun()) GTEST_SKIP() << "needs Xvfb and xdotool, and a build without sanitizers";
+    Scene scene;
+    const int deepest = scene.deepestDemoFrame();
+    ASSERT_GT(deepest, 0) << "the demo trajectory makes no contact";
+    ASSERT_TRUE(scene.writeHeldTrajectory("atRest.matrix", 1));
+    ASSERT_TRUE(scene.writeHeldTrajectory("pressed.matrix", deepest + 1));
+
+    std::string console;
+    const Views rest = heldRun(scene, "atRest.matrix", [](Hapticsim&) { return true; }, console);
+    const Views pressed = heldRun(scene, "pressed.matrix", steadyContact, console);
+
+    EXPECT_EQ(norm(rest.q), 0.0);
+    EXPECT_GT(norm(pressed.q), 0.0);
+    for (const Picture* p : {&rest.withTool, &rest.withoutTool, &pressed.withTool, &pressed.withoutTool}) {
+        ASSERT_EQ(p->width, 800);  // the scene's window
+        ASSERT_EQ(p->height, rest.withTool.height);
+        ASSERT_GT(p->height, 0);
         EXPECT_GT(drawnFraction(*p), 0.02);  // not blank
         EXPECT_LT(drawnFraction(*p), 0.9);   // nor all one colour
     }
-    EXPECT_GT(differingFraction(rest, pressed), 0.001);
-    EXPECT_FALSE(restDeformed);
-    EXPECT_TRUE(pressedDeformed) << session.console();
+    // The tool is drawn; without it, the pictures differ only where the
+    // object's shape differs.
+    EXPECT_GT(differingFraction(pressed.withTool, pressed.withoutTool), 0.001);
+    EXPECT_GT(differingFraction(rest.withoutTool, pressed.withoutTool), 0.0005);
 
     // The start-up messages, in their order.
-    const std::string console = session.console();
     std::size_t at = 0;
     for (const char* message :
          {"Starting application.", "Loading scene configuration from scene.config.", "Graphics initialization complete.",
           "Loading distance field from tool.dist...", "Loading tree from pointShell.bdtree",
           "Setting up tree traversal datastructures...", "Initializing sound simulation...",
-          "Haptic device initialization succeeded.", "Calibration complete.", "Graphics frame dumping turned on.",
-          "Saving image: frames/frame0000.ppm."}) {
-        std::size_t found = console.find(message, at);
-        ASSERT_NE(found, std::string::npos) << message << "\n" << console;
+          "Haptic device initialization succeeded.", "Calibration complete.", "Graphics frame dumping turned on."}) {
+        const std::size_t found = console.find(message, at);
+        ASSERT_NE(found, std::string::npos) << message;
         at = found;
     }
 }
 
-void exitButtonRun(EndToEnd& t) {
-    Session session(t.dir);
-    ASSERT_TRUE(session.waitFor("Calibration complete.", 120)) << session.console();
-    std::this_thread::sleep_for(1s);
-    // "Exit program" is the last row of the panel, all sections closed.
-    Session::xdotool(session.search("^Controls$") + " mousemove --window %1 50 776");
-    std::this_thread::sleep_for(300ms);
-    Session::xdotool("mousedown 1");
-    std::this_thread::sleep_for(300ms);
-    Session::xdotool("mouseup 1");
-    EXPECT_EQ(session.exitStatus(20), 0) << session.console();
+// The other ways out of the running program (the exit key ends the runs
+// above) end it with their status, through the closing of its display: no
+// crash on the way out.
+struct ExitCase {
+    const char* name;
+    const char* injectErrorAfterTicks;  // "-1": none
+    std::function<void(Hapticsim&)> leave;
+    int status;
+    const char* message;
+};
+
+class ExitPath : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitPath, EndsWithItsStatus) {
+    if (!canRun()) GTEST_SKIP() << "needs Xvfb and xdotool, and a build without sanitizers";
+    const ExitCase& c = GetParam();
+    Scene scene;
+    scene.setDevice("injectErrorAfterTicks", c.injectErrorAfterTicks);
+    PrivateDisplay display(scene.dir.path() / "xserver");
+    ASSERT_FALSE(display.name().empty());
+    Hapticsim run(scene.dir.path(), display);
+    ASSERT_TRUE(run.program().waitForOutput("Calibration complete.", kStartSeconds));
+    c.leave(run);
+    ASSERT_TRUE(run.program().waitForEnd(kStateSeconds)) << "still running";
+    EXPECT_EQ(run.program().ended().status, c.status) << howItEnded(run.program().ended());
+    EXPECT_NE(run.console().find(c.message), std::string::npos);
 }
 
-// One test for both runs, so that two of them never share the display.
-TEST_F(EndToEnd, ContactDeformsTheObjectOnScreenAndBothWaysOutEndWithZero) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The clicks and key presses are timed for the program at full speed;
-    // an instrumented build draws its panel too slowly to take them.
-    GTEST_SKIP() << "the end-to-end run is timed for the optimised build";
-#endif
-    exitKeyRun(*this);
-    exitButtonRun(*this);
+// "Exit program" is the last row of the panel, all sections closed. The
+// panel may take a press and a release in one frame as no click; the click
+// is then repeated, as a user would.
+void clickExitProgram(Hapticsim& run) {
+    ASSERT_TRUE(run.mainLoopRuns());
+    for (int attempt = 0; attempt < 10; attempt++) {
+        run.xdotool(run.window("^Controls$") + " mousemove --window %1 50 776 mousedown 1 sleep 0.2 mouseup 1");
+        if (run.program().waitForEnd(3)) return;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ExitPath,
+    testing::Values(ExitCase{"PanelExit", "-1", clickExitProgram, 0, "Calibration complete."},
+                    // The simulated device fails the servo tick after 2 s: the
+                    // scheduler ends the servo callback and the program ends.
+                    ExitCase{"ServoError", "2000", [](Hapticsim&) {}, 255,
+                             "The main scheduler callback has exited\nPress any key to quit.\n"}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

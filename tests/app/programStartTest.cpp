@@ -2,32 +2,17 @@
 // separate process in a scratch working directory.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "support/runProgram.h"
 #include "support/tempDir.h"
 
 namespace {
 
-struct ProgramRun {
-    std::string output;
-    int status;
-};
-
 // Runs hapticsim with the given shell-quoted arguments in `dir`.
-ProgramRun runProgram(const TempDir& dir, const std::string& arguments) {
-    std::string command = "cd '" + dir.path().string() + "' && '" HAPTICSIM_BINARY_DIR "/hapticsim' " + arguments +
-                          " 2>&1 </dev/null";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ProgramRun runHapticsim(const TempDir& dir, const std::string& arguments) {
+    return runProgramIn(dir.path(), "'" HAPTICSIM_BINARY_DIR "/hapticsim' " + arguments);
 }
 
 struct ProgramStart : testing::Test {
@@ -40,7 +25,7 @@ struct ProgramStart : testing::Test {
 
 TEST_F(ProgramStart, UsageWithoutAConfigurationPathOrOnRequest) {
     for (auto [arguments, status] : {std::pair{"", 1}, std::pair{"-d", 1}, std::pair{"--help", 0}}) {
-        ProgramRun run = runProgram(dir, arguments);
+        ProgramRun run = runHapticsim(dir, arguments);
         EXPECT_EQ(run.status, status) << arguments;
         EXPECT_EQ(run.output, "Haptic simulation of contact between deformable and rigid objects.\n"
                               "Usage: " HAPTICSIM_BINARY_DIR "/hapticsim [-d] [config file]\n"
@@ -50,7 +35,7 @@ TEST_F(ProgramStart, UsageWithoutAConfigurationPathOrOnRequest) {
 }
 
 TEST_F(ProgramStart, DeveloperModeOnlyAsFirstArgument) {
-    ProgramRun developer = runProgram(dir, "-d scene.config");
+    ProgramRun developer = runHapticsim(dir, "-d scene.config");
     EXPECT_EQ(developer.output.rfind("Starting application.\nLoading scene configuration from scene.config.\n"
                                      "PHANTOMNAME: Default PHANTOM\n",
                                      0),
@@ -59,13 +44,13 @@ TEST_F(ProgramStart, DeveloperModeOnlyAsFirstArgument) {
     EXPECT_NE(developer.output.find("ENABLEFORCESAFETYSWITCH: 1\n"), std::string::npos);
     EXPECT_NE(developer.output.find("KVC: 0.5\n"), std::string::npos);
 
-    ProgramRun normal = runProgram(dir, "scene.config -d");
+    ProgramRun normal = runHapticsim(dir, "scene.config -d");
     EXPECT_NE(normal.output.find("ENABLEFORCESAFETYSWITCH: 0\n"), std::string::npos);
     EXPECT_NE(normal.output.find("KVC: 0.5\n"), std::string::npos);
 }
 
 TEST_F(ProgramStart, TrailingCarriageReturnIsRemovedFromThePath) {
-    ProgramRun run = runProgram(dir, "\"$(printf 'scene.config\\r')\"");
+    ProgramRun run = runHapticsim(dir, "\"$(printf 'scene.config\\r')\"");
     EXPECT_NE(run.output.find("Loading scene configuration from scene.config.\n"), std::string::npos);
     EXPECT_NE(run.output.find("KVC: 0.5\n"), std::string::npos) << run.output;
 }
@@ -73,14 +58,14 @@ TEST_F(ProgramStart, TrailingCarriageReturnIsRemovedFromThePath) {
 TEST_F(ProgramStart, MissingDeviceNameFileIsFatal) {
     TempDir empty;
     empty.write("scene.config", "*kVC\n0.5\n");
-    ProgramRun run = runProgram(empty, "scene.config");
+    ProgramRun run = runHapticsim(empty, "scene.config");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Error accessing/parsing file configFiles/phantomName.txt.\n"), std::string::npos);
     EXPECT_EQ(run.output.find("KVC"), std::string::npos);
 }
 
 TEST_F(ProgramStart, MissingSceneFileIsReportedAndStartUpGoesOn) {
-    ProgramRun run = runProgram(dir, "missing.config");
+    ProgramRun run = runHapticsim(dir, "missing.config");
     EXPECT_NE(run.output.find("Error: could not open option file missing.config\nWINDOWWIDTH: 800\n"),
               std::string::npos)
         << run.output;

@@ -3,30 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "support/runProgram.h"
 
 namespace {
 
-struct ProgramRun {
-    int status;
-    std::string out;  // standard output and error together
-};
-
-ProgramRun runSchedstat(const std::string& arguments) {
-    std::string command = HAPTICSIM_BINARY_DIR "/hapticsim-schedstat " + arguments + " 2>&1 </dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ProgramRun run{-1, ""};
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        run.out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ProgramRun runSchedstat(const std::string& arguments) { return runProgram("hapticsim-schedstat", arguments); }
 
 struct ArgumentCase {
     const char* arguments;
@@ -39,8 +22,8 @@ class SchedulerStatisticsProgram : public testing::TestWithParam<ArgumentCase> {
 TEST_P(SchedulerStatisticsProgram, RunsOrRefusesWithAMessage) {
     const ArgumentCase& c = GetParam();
     ProgramRun run = runSchedstat(c.arguments);
-    EXPECT_EQ(run.status, c.status) << run.out;
-    EXPECT_NE(run.out.find(c.expectedText), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find(c.expectedText), std::string::npos) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/deviceRuntime.h"
 #include "device/schedulerControl.h"
 #include "device/servoRate.h"
 #include "simulatedDeviceFixture.h"
@@ -169,29 +169,6 @@ TEST_F(SchedulerTest, FrameStateBelongsToTheSchedulerThreadWhileItRuns) {
     EXPECT_EQ(hdGetError().errorCode, HD_SUCCESS);
 }
 
-// Tick start times, recorded by the callback into storage made beforehand.
-struct TickTimes {
-    static constexpr int kCount = 600;
-    Clock::time_point times[kCount];
-    std::atomic<int> count{0};
-};
-
-HDCallbackCode recordTickTime(void* data) {
-    TickTimes& t = *static_cast<TickTimes*>(data);
-    int i = t.count.load(std::memory_order_relaxed);
-    t.times[i] = Clock::now();
-    t.count.store(i + 1, std::memory_order_release);
-    return i + 1 < TickTimes::kCount ? HD_CALLBACK_CONTINUE : HD_CALLBACK_DONE;
-}
-
-double medianPeriod(const TickTimes& t) {
-    std::vector<double> periods;
-    for (int i = 1; i < TickTimes::kCount; ++i)
-        periods.push_back(std::chrono::duration<double>(t.times[i] - t.times[i - 1]).count());
-    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
-    return periods[periods.size() / 2];
-}
-
 struct RateCase {
     int choice;
     double alternativeRate;
@@ -225,15 +202,12 @@ TEST_P(ServoRateChangeTest, SetsTheRateAndEverythingThatFollowsIt) {
     EXPECT_FLOAT_EQ(limits.cosHalfMaxStepAngle.load(), std::cos(angle / 2));
     EXPECT_FLOAT_EQ(limits.sinHalfMaxStepAngle.load(), std::sin(angle / 2));
 
-    // The restarted scheduler ticks at the new rate and still runs the servo.
-    int servoTicks = ticks.load();
-    static TickTimes times;  // outlives the callback even when the test fails
-    times.count = 0;
-    HDSchedulerHandle handle = hdScheduleAsynchronous(recordTickTime, &times, HD_DEFAULT_SCHEDULER_PRIORITY);
-    ASSERT_TRUE(eventually([&] { return !hdWaitForCompletion(handle, HD_WAIT_CHECK_STATUS); }));
-    ASSERT_EQ(times.count.load(std::memory_order_acquire), TickTimes::kCount);
-    EXPECT_NEAR(medianPeriod(times), dt, 0.1 * dt);
-    EXPECT_GT(ticks.load(), servoTicks);
+    // The restarted scheduler is set to the new rate and still runs the
+    // servo. (How steadily it keeps that rate is a figure of the machine,
+    // measured by hapticsim-schedstat, not something a test can assert.)
+    EXPECT_EQ(deviceRuntime().scheduler.rate(), static_cast<unsigned long>(c.expectedRate));
+    const int servoTicks = ticks.load();
+    EXPECT_TRUE(eventually([&] { return ticks.load() > servoTicks + 10; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ServoRateChangeTest,

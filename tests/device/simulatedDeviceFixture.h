@@ -26,11 +26,12 @@ protected:
     }
 };
 
-// Polls `condition` for up to five seconds; whether it became true.
+// Polls `condition` for up to a minute (a loaded machine may starve the
+// scheduler thread for long); whether it became true.
 template <class F>
 bool eventually(F condition) {
     using Clock = std::chrono::steady_clock;
-    Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    Clock::time_point end = Clock::now() + std::chrono::seconds(60);
     while (!condition()) {
         if (Clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

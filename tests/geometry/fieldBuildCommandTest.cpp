@@ -8,31 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 using testing::HasSubstr;
 
 namespace {
-struct ToolOutcome {
-    int status;
-    std::string out;
-};
-
-ToolOutcome fieldTool(const std::string& arguments) {
-    std::string command = std::string(HAPTICSIM_BINARY_DIR "/hapticsim-field ") + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ToolOutcome outcome{-1, ""};
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) outcome.out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
+ProgramRun fieldTool(const std::string& arguments) { return runProgram("hapticsim-field", arguments); }
 
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,31 +28,31 @@ TEST(FieldBuildCommand, BenchmarkMeshBuildsTheSameFileOnAnyThreadCount) {
     TempDir dir;
     std::string obj = dir.write("bumpy.obj", objText(makeSphereMesh(158, 1.0, 0.2)));
     std::string one = dir.file("one.dist"), two = dir.file("two.dist");
-    ToolOutcome a = fieldTool("build " + obj + " " + one + " --resolution 32 --threads 1");
-    ASSERT_EQ(a.status, 0) << a.out;
-    EXPECT_THAT(a.out, HasSubstr("Signed distance field successfully computed...\nWrote " + one + ".\n"));
-    ToolOutcome b = fieldTool("build " + obj + " " + two + " --signed --resolution 32 --threads 2");
-    ASSERT_EQ(b.status, 0) << b.out;
-    EXPECT_EQ(b.out.substr(0, b.out.find("Wrote")), a.out.substr(0, a.out.find("Wrote")));
+    ProgramRun a = fieldTool("build " + obj + " " + one + " --resolution 32 --threads 1");
+    ASSERT_EQ(a.status, 0) << a.output;
+    EXPECT_THAT(a.output, HasSubstr("Signed distance field successfully computed...\nWrote " + one + ".\n"));
+    ProgramRun b = fieldTool("build " + obj + " " + two + " --signed --resolution 32 --threads 2");
+    ASSERT_EQ(b.status, 0) << b.output;
+    EXPECT_EQ(b.output.substr(0, b.output.find("Wrote")), a.output.substr(0, a.output.find("Wrote")));
     std::string bytes = fileBytes(one);
     EXPECT_EQ(bytes.size(), 60u + 4u * 33 * 33 * 33);
     EXPECT_TRUE(bytes == fileBytes(two));
-    ToolOutcome check = fieldTool("check " + one);
-    EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_THAT(check.out, HasSubstr("Success: sanity check passed."));
+    ProgramRun check = fieldTool("check " + one);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_THAT(check.output, HasSubstr("Success: sanity check passed."));
 }
 
 TEST(FieldBuildCommand, UnsignedFieldWithClosestPoints) {
     TempDir dir;
     std::string obj = dir.write("cube.obj", unitCubeObj());
     std::string out = dir.file("cube.dist");
-    ToolOutcome built = fieldTool("build " + obj + " " + out + " --resolution 8 --unsigned --closest-points "
+    ProgramRun built = fieldTool("build " + obj + " " + out + " --resolution 8 --unsigned --closest-points "
                                   "--max-triangles 2 --max-depth 4");
-    ASSERT_EQ(built.status, 0) << built.out;
-    EXPECT_THAT(built.out, HasSubstr("Max triangle count per cell: 2 . Max depth: 4 ."));
+    ASSERT_EQ(built.status, 0) << built.output;
+    EXPECT_THAT(built.output, HasSubstr("Max triangle count per cell: 2 . Max depth: 4 ."));
     EXPECT_EQ(fileBytes(out).size(), 60u + 16u * 9 * 9 * 9);
-    ToolOutcome check = fieldTool("check " + out);
-    EXPECT_EQ(check.status, 0) << check.out;
+    ProgramRun check = fieldTool("check " + out);
+    EXPECT_EQ(check.status, 0) << check.output;
 }
 
 TEST(FieldBuildCommand, ReportsBadArgumentsMeshesAndRefusals) {
@@ -92,21 +74,21 @@ TEST(FieldBuildCommand, ReportsBadArgumentsMeshesAndRefusals) {
         {"build " + openObj + " " + out + " --resolution 4", 1, "could not be computed (code 1)"},
     };
     for (const Case& c : cases) {
-        ToolOutcome r = fieldTool(c.arguments);
-        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.out;
-        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.arguments;
+        ProgramRun r = fieldTool(c.arguments);
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
+        EXPECT_THAT(r.output, HasSubstr(c.message)) << c.arguments;
     }
     EXPECT_FALSE(std::ifstream(out).good());
     // Values and closest points of 2049^3 vertices take 128 GB: refused
     // before anything is allocated.
     std::string cubeObj = dir.write("cube.obj", unitCubeObj());
-    ToolOutcome huge = fieldTool("build " + cubeObj + " " + out + " --resolution 2048 --closest-points");
-    EXPECT_EQ(huge.status, 1) << huge.out;
-    EXPECT_THAT(huge.out, HasSubstr("Error: a distance field of resolution 2048 needs 131264 MB of memory; this "
+    ProgramRun huge = fieldTool("build " + cubeObj + " " + out + " --resolution 2048 --closest-points");
+    EXPECT_EQ(huge.status, 1) << huge.output;
+    EXPECT_THAT(huge.output, HasSubstr("Error: a distance field of resolution 2048 needs 131264 MB of memory; this "
                                     "machine has "));
     EXPECT_FALSE(std::ifstream(out).good());
-    ToolOutcome unsignedOpen = fieldTool("build " + openObj + " " + out + " --resolution 4 --unsigned");
-    EXPECT_EQ(unsignedOpen.status, 0) << unsignedOpen.out;
+    ProgramRun unsignedOpen = fieldTool("build " + openObj + " " + out + " --resolution 4 --unsigned");
+    EXPECT_EQ(unsignedOpen.status, 0) << unsignedOpen.output;
 }
 
 // An allocation the system refuses (here under a 300 MB address-space

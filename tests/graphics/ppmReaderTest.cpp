@@ -8,7 +8,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-const std::string kPixels(24, '\x7f');  // a 4 x 2 image
+// A 4 x 2 image whose 24 bytes all differ, so that channels swapped, rows
+// flipped or a byte skipped all show. The first is a newline: exactly one
+// whitespace byte ends the header, and pixels that look like more are data.
+const std::string kPixels = [] {
+    std::string bytes;
+    for (int i = 0; i < 24; ++i) bytes += static_cast<char>(10 + 10 * i);
+    return bytes;
+}();
 
 TEST(ReadPPM, ReadsEveryHeaderForm) {
     const char* headers[] = {
@@ -24,7 +31,7 @@ TEST(ReadPPM, ReadsEveryHeaderForm) {
         const auto pixels = readPPM(dir.write("image.ppm", header + kPixels), width, height);
         EXPECT_EQ(width, 4) << header;
         EXPECT_EQ(height, 2) << header;
-        EXPECT_EQ(pixels, std::vector<unsigned char>(24, 0x7f)) << header;
+        EXPECT_EQ(pixels, std::vector<unsigned char>(kPixels.begin(), kPixels.end())) << header;
     }
 }
 
