@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "prep/hapticParameters.h"
 #include "prep/sceneLayout.h"
 
 // A key and its value line.
@@ -21,6 +22,7 @@ struct SceneSettings {
     SceneLayout layout;
     double baseFrequency = 1.0;
     int maxNumProcessedNodes = 1000;
+    HapticParameters haptics;  // every value set
     bool withSound = true;
 };
 

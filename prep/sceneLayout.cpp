@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
-SceneLayout makeSceneLayout(const Vec3d& boxMin, const Vec3d& boxMax, const Vec3d& target, double toolRadius,
-                            double toolLength) {
+SceneLayout makeSceneLayout(const Vec3d& boxMin, const Vec3d& boxMax, const Vec3d& target, double toolBelow) {
     SceneLayout s;
     const Vec3d extent = boxMax - boxMin;
     const double size = std::max({extent.x, extent.y, extent.z});
     s.focus = 0.5 * (boxMin + boxMax);
     s.cameraRadius = 2.2 * size;
     s.target = target;
-    s.toolRadius = toolRadius;
-    s.toolLength = toolLength;
-    s.toolHalfHeight = toolRadius + 0.5 * toolLength;
+    s.toolBelow = toolBelow;
     s.gap = 0.1 * size;
-    s.home = target + Vec3d{0, s.toolHalfHeight + s.gap, 0};
+    s.home = target + Vec3d{0, s.toolBelow + s.gap, 0};
     // 100 mm of handle travel cover half the object.
     s.positionScale = 0.5 * size / 100.0;
     return s;

@@ -14,12 +14,11 @@ struct SceneLayout {
     Vec3d home;          // the tool's home position (its centre)
     Vec3d target;        // the point of the deformable surface the tool presses
     double gap;          // home clearance between the tool's tip and the target
-    double toolRadius, toolLength, toolHalfHeight;
+    double toolBelow;    // from the tool's centre down to its lowest point
     double positionScale;  // scene units per device millimetre
     double virtualToPhysicalPositionFactor() const { return 1.0 / positionScale; }
 };
 
 // boxMin/boxMax: the deformable object's box; target: a point on its upper
-// surface.
-SceneLayout makeSceneLayout(const Vec3d& boxMin, const Vec3d& boxMax, const Vec3d& target, double toolRadius,
-                            double toolLength);
+// surface; toolBelow: how far the tool reaches below its centre.
+SceneLayout makeSceneLayout(const Vec3d& boxMin, const Vec3d& boxMax, const Vec3d& target, double toolBelow);

@@ -10,13 +10,16 @@
 
 #include "geometry/distanceFieldComputation.h"
 #include "geometry/distanceGrid.h"
+#include "geometry/fastDistanceField.h"
 #include "prep/configFiles.h"
 #include "prep/demoTrajectory.h"
+#include "prep/firstTouch.h"
 #include "prep/modalAnalysis.h"
 #include "prep/modalDerivatives.h"
 #include "prep/nestedPointTree.h"
 #include "prep/objWriter.h"
 #include "prep/pointShell.h"
+#include "prep/pressResponse.h"
 #include "prep/progressBar.h"
 #include "prep/reducedPolynomial.h"
 #include "prep/rigidTool.h"
@@ -30,6 +33,20 @@ namespace {
 // Node budget per servo tick: what the traversal evaluates in well under a
 // millisecond here.
 constexpr int kMaxProcessedNodes = 4000;
+// The simulated device's force limit (N).
+constexpr double kDeviceForceLimit = 8.5;
+// The demo's press force stays within this range (N); its twist (degrees).
+constexpr double kDemoForceLow = 2.0, kDemoForceHigh = 4.0;
+constexpr double kDemoTwistDegrees = 12.0;
+// The steady press holds a fifth more than the force of a dent of a tenth of
+// the height, so its dent passes that tenth; it holds for several times the
+// settling time of the lowest, lightly damped mode.
+constexpr double kSteadyPressOverDentForce = 1.2;
+constexpr double kSteadyPressSeconds = 4.0;
+
+// Colours: a soft warm object, a steel-blue tool.
+const ObjMaterial kObjectMaterial{"deformable", {0.25, 0.12, 0.08}, {0.9, 0.45, 0.3}, {0.3, 0.3, 0.3}, 30};
+const ObjMaterial kToolMaterial{"tool", {0.1, 0.12, 0.15}, {0.45, 0.55, 0.7}, {0.8, 0.8, 0.8}, 90};
 
 // Runs one step, timing it into the summary; the step returns an empty
 // string or its error.
@@ -45,19 +62,20 @@ bool step(PrepSummary& summary, const char* name, const std::function<std::strin
 
 // The point-shell point on the upper side of the object nearest (across)
 // to where the tool should press: the free end of an anchored bar, the
-// middle of anything else.
-Vec3d contactTarget(const PointShell& shell, const Vec3d& lo, const Vec3d& hi, bool bar) {
+// middle of anything else. When nothing faces up, the highest point near it.
+int contactTarget(const PointShell& shell, const Vec3d& lo, const Vec3d& hi, bool bar) {
     Vec3d aim{bar ? lo.x + 0.8 * (hi.x - lo.x) : 0.5 * (lo.x + hi.x), hi.y, 0.5 * (lo.z + hi.z)};
     int best = -1;
     double bestDistance = 0.0;
-    for (int p = 0; p < shell.size(); ++p) {
-        if (shell.normals[p].y < 0.7) continue;
-        double d = std::hypot(shell.positions[p].x - aim.x, shell.positions[p].z - aim.z) - 1e-3 * shell.positions[p].y;
-        if (best < 0 || d < bestDistance) best = p, bestDistance = d;
+    for (double facingUp : {0.7, -1.0}) {
+        for (int p = 0; p < shell.size(); ++p) {
+            if (shell.normals[p].y < facingUp) continue;
+            double d = std::hypot(shell.positions[p].x - aim.x, shell.positions[p].z - aim.z) - 1e-3 * shell.positions[p].y;
+            if (best < 0 || d < bestDistance) best = p, bestDistance = d;
+        }
+        if (best >= 0) break;
     }
-    if (best < 0)  // nothing faces up: press the top of the box
-        return aim;
-    return shell.positions[best];
+    return best;
 }
 
 long long folderBytes(const std::string& dir) {
@@ -90,9 +108,13 @@ struct Work {
     std::vector<bool> fixed;
     Modes modes;
     TetSurface surface;
+    Eigen::SparseMatrix<double> stiffness;
     Eigen::MatrixXd surfaceU;
     PointShell shell;
+    Eigen::MatrixXd pointU;
+    int target = 0;  // the pressed point of the shell
     SceneLayout layout;
+    double voxelSize = 0.0, touchDescent = 0.0;  // scene units
     Vec3d lo, hi;
 
     std::string path(const char* name) const { return dir + "/" + name; }
@@ -101,7 +123,8 @@ struct Work {
 std::string solveModes(Work& w, PrepSummary& s) {
     w.geometry = computeElementGeometry(w.mesh);
     w.fixed = fixedVertices(w.o, w.mesh, s.numFixed);
-    Eigen::SparseMatrix<double> K = assembleStiffness(w.mesh, w.geometry, w.o.material);
+    w.stiffness = assembleStiffness(w.mesh, w.geometry, w.o.material);
+    const Eigen::SparseMatrix<double>& K = w.stiffness;
     Eigen::VectorXd mass = assembleLumpedMass(w.mesh, w.geometry, w.o.material);
     ProgressBar bar("Modes");
     bar.update(0, 1);
@@ -119,7 +142,7 @@ std::string solveModes(Work& w, PrepSummary& s) {
     w.surfaceU = surfaceModes(w.surface, w.modes.U);
     s.numSurfaceVertices = w.surface.numVertices();
     s.numSurfaceTriangles = w.surface.numTriangles();
-    std::string e = writeObj(w.path("deformable.obj").c_str(), w.surface.positions, w.surface.triangles);
+    std::string e = writeShadedObj(w.path("deformable.obj"), w.surface.positions, w.surface.triangles, kObjectMaterial);
     return e.empty() ? writeFloatMatrix(w.path("deformable.U"), w.surfaceU) : e;
 }
 
@@ -136,7 +159,8 @@ std::string writePolynomial(Work& w, const PrepSummary& s) {
 std::string writePointShell(Work& w, PrepSummary& s) {
     w.shell = samplePointShell(w.surface, w.o.points);
     s.numPoints = w.shell.size();
-    Eigen::MatrixXd Up = pointShellModes(w.shell, w.surface, w.surfaceU);
+    w.pointU = pointShellModes(w.shell, w.surface, w.surfaceU);
+    const Eigen::MatrixXd& Up = w.pointU;
     Eigen::MatrixXd C = normalCorrection(w.shell, w.surface, w.surfaceU);
     std::string e = writeObj(w.path("pointShell.obj").c_str(), w.shell.positions, {});
     // The system negates the normals it loads; the file holds the outward ones.
@@ -154,33 +178,63 @@ std::string writeTree(Work& w, PrepSummary& s) {
 }
 
 std::string writeRigidTool(Work& w, PrepSummary& s) {
-    const Vec3d extent = w.hi - w.lo;
-    const double size = std::max({extent.x, extent.y, extent.z});
-    double radius = w.o.toolRadius > 0 ? w.o.toolRadius : 0.06 * size;
-    double length = w.o.toolLength > 0 ? w.o.toolLength : 2 * radius;
-    w.layout = makeSceneLayout(w.lo, w.hi, contactTarget(w.shell, w.lo, w.hi, w.o.shape == Shape::Bar), radius, length);
-    PolygonMesh tool = makeCapsuleMesh(radius, length);
+    std::optional<PolygonMesh> made;
+    if (std::string e = makeTool(w.o.tool, w.hi - w.lo, made); !e.empty()) return e;
+    const PolygonMesh& tool = *made;
+    w.target = contactTarget(w.shell, w.lo, w.hi, w.o.shape == Shape::Bar);
+    w.layout = makeSceneLayout(w.lo, w.hi, w.shell.positions[w.target], -tool.boxMin().y);
     std::vector<Vec3d> vertices;
     std::vector<std::array<int, 3>> triangles;
     for (int v = 0; v < tool.numVertices(); ++v) vertices.push_back(tool.vertex(v));
     for (int g = 0; g < tool.numGroups(); ++g)
         for (const Face& f : tool.group(g).faces)
             triangles.push_back({f[0].positionIndex, f[1].positionIndex, f[2].positionIndex});
-    std::string e = writeObj(w.path("tool.obj").c_str(), vertices, triangles);
+    std::string e = writeShadedObj(w.path("tool.obj"), vertices, triangles, kToolMaterial);
     if (!e.empty()) return e;
     setDistanceFieldThreads(w.o.threads);
     DistanceGrid field;
     if (int code = field.buildSignedField(tool, w.o.fieldResolution, 80, 10); code != 0)
         return "the tool's distance field could not be computed (code " + std::to_string(code) + ")";
     s.fieldResolution = w.o.fieldResolution;
+    w.voxelSize = field.gridSpacing()[0];
+    const Vec3d extent = w.hi - w.lo;
+    w.touchDescent = firstTouchDescent(FastDistanceField(field), w.shell.positions, w.layout.home,
+                                       w.layout.gap + extent.y);
+    if (w.touchDescent < 0) return "the tool, lowered from its home above the object, does not touch it";
     return field.save(w.path("tool.dist").c_str(), false) == 0 ? std::string() : "cannot write " + w.path("tool.dist");
 }
 
-std::string writeConfiguration(Work& w, const PrepSummary& s) {
+// The handle travel from home that holds the force F on the object.
+double pressTravel(const Work& w, const HapticInputs& in, const DerivedHaptics& h, double force) {
+    return w.touchDescent / w.layout.positionScale + handleTravelForForce(in, h.keys, force);
+}
+
+std::string writeTrajectory(const Work& w, const char* name, const DemoTrajectory& t) {
+    Eigen::MatrixXd columns = Eigen::Map<const Eigen::MatrixXf>(t.columns.data(), 16, t.numTicks()).cast<double>();
+    return writeFloatMatrix(w.path(name), columns);
+}
+
+std::string writeConfiguration(Work& w, PrepSummary& s) {
+    const Vec3d down{0, -1, 0};
+    const PressResponse press = unitPressResponse(w.stiffness, w.modes.U, w.surfaceU,
+                                                  w.pointU.middleRows(3 * w.target, 3), down);
+    HapticInputs in;
+    in.objectHeight = s.objectHeight = w.hi.y - w.lo.y;
+    in.pointSpacing = s.pointSpacing = std::sqrt(w.surface.totalArea() / s.numPoints);
+    in.positionScale = w.layout.positionScale;
+    in.voxelSize = w.voxelSize;
+    in.forceLimit = kDeviceForceLimit;
+    in.lowestFrequency = s.frequencies.front();
+    in.highestFrequency = s.frequencies.back();
+    in.surfaceDisplacementPerNewton = press.largestSurfaceDisplacement;
+    in.targetDisplacementPerNewton = press.pointDisplacement;
+    s.haptics = deriveHapticParameters(in, w.o.haptics);
+
     SceneSettings settings;
     settings.layout = w.layout;
     settings.baseFrequency = s.frequencies[0];
     settings.maxNumProcessedNodes = std::min(kMaxProcessedNodes, s.numTreeNodes);
+    settings.haptics = s.haptics.keys;
     settings.withSound = w.o.sound;
     std::string e = writeConfigurationFiles(w.dir, settings, w.o.modes - w.o.derivatives);
     if (e.empty() && w.o.sound) {
@@ -189,9 +243,18 @@ std::string writeConfiguration(Work& w, const PrepSummary& s) {
         e = writeSoundFiles(w.dir, w.surfaceU.leftCols(f.size()), f, w.shell, w.surface);
     }
     if (!e.empty()) return e;
-    DemoTrajectory t = makeDemoTrajectory(w.layout, 0.4 * w.layout.toolRadius, -0.15 * (w.hi.x - w.lo.x));
-    Eigen::MatrixXd columns = Eigen::Map<const Eigen::MatrixXf>(t.columns.data(), 16, t.numTicks()).cast<double>();
-    return writeFloatMatrix(w.path("demoTrajectory.matrix"), columns);
+    // The demo presses with a moderate force, to a dent of about a tenth of
+    // the height where such a force makes one.
+    DemoMotion demo;
+    demo.pressMm = pressTravel(w, in, s.haptics, std::clamp(s.haptics.dentForce, kDemoForceLow, kDemoForceHigh));
+    demo.slideMm = (w.o.shape == Shape::Bar ? -0.15 : 0.12) * (w.hi.x - w.lo.x) / w.layout.positionScale;
+    demo.twistDegrees = kDemoTwistDegrees;
+    e = writeTrajectory(w, "demoTrajectory.matrix", makeDemoTrajectory(demo));
+    s.steadyPressForce = kSteadyPressOverDentForce * s.haptics.dentForce;
+    if (e.empty())
+        e = writeTrajectory(w, "steadyPress.matrix",
+                            makeSteadyPress(pressTravel(w, in, s.haptics, s.steadyPressForce), kSteadyPressSeconds));
+    return e;
 }
 
 int runSteps(Work& w, PrepSummary& s) {
@@ -262,4 +325,14 @@ void printSummary(const PrepSummary& s, const std::string& out) {
     std::printf("Frequencies (Hz):");
     for (std::size_t i = 0; i < std::min<std::size_t>(s.frequencies.size(), 10); ++i) std::printf(" %.4g", s.frequencies[i]);
     std::printf("\n");
+    const HapticParameters& k = s.haptics.keys;
+    std::printf("Contact and coupling: kWall %.4g N/mm, kVC %.4g N/mm, maxVoxelPenetrationDepth %.4g, "
+                "deformableObjectCompliance %.4g\n",
+                k.kWall, k.kVC, k.maxVoxelPenetrationDepth, k.compliance);
+    std::printf("Damping: ratio %.4g at %.4g and %.4g Hz: dampingMassCoef %.4g, dampingStiffnessCoef %.4g\n",
+                k.dampingRatio, s.frequencies.front(), s.frequencies.back(), k.dampingMassCoef, k.dampingStiffnessCoef);
+    std::printf("Point spacing: %.3g mm\n", 1e3 * s.pointSpacing);
+    std::printf("Force for a dent of 10%% of the height (%.4g mm): %.4g N, the handle %.4g mm past the first touch\n",
+                1e2 * s.objectHeight, s.haptics.dentForce, s.haptics.dentHandleTravel);
+    std::printf("steadyPress.matrix holds %.4g N\n", s.steadyPressForce);
 }

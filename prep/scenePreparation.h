@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "prep/hapticParameters.h"
+#include "prep/rigidTool.h"
 #include "prep/stvkMaterial.h"
 
 enum class Shape { Bar, Blob, Obj };
@@ -28,7 +30,8 @@ struct PrepOptions {
     int fixAxis = -1;          // 0, 1, 2; -1: the shape's default
     double fixBelow = 0.0;     // coordinate at or below which vertices are fixed
     bool fixBelowGiven = false;
-    double toolRadius = 0.0, toolLength = 0.0;  // 0: from the object's size
+    ToolOptions tool;
+    HapticParameters haptics;  // what the user gave; the rest is derived
     int threads = 0;           // distance field threads; 0: one per core
     bool sound = true;
     std::string out;
@@ -38,6 +41,9 @@ struct PrepSummary {
     int numVertices = 0, numTets = 0, numFixed = 0, numSurfaceVertices = 0, numSurfaceTriangles = 0;
     int numPoints = 0, numTreeLevels = 0, numTreeNodes = 0, fieldResolution = 0, numModes = 0;
     std::vector<double> frequencies;  // of the linear modes
+    double pointSpacing = 0.0, objectHeight = 0.0;  // m
+    DerivedHaptics haptics;
+    double steadyPressForce = 0.0;  // N, what steadyPress.matrix holds
     std::vector<std::pair<std::string, double>> stepSeconds;
     long long bytesWritten = 0;
 };

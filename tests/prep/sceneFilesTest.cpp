@@ -124,6 +124,31 @@ TEST_F(SmallScene, SoundFilesMatchTheSoundModes) {
     for (int i = 0, v = 0; i < entries && table >> v; ++i) ASSERT_TRUE(v >= 0 && 3 * v < m);
 }
 
+// The drawn meshes carry one outward unit normal per vertex and a coloured
+// material of their own, read back by the mesh library.
+TEST_F(SmallScene, DrawnMeshesHaveOutwardVertexNormalsAndAColouredMaterial) {
+    for (const char* name : {scene.deformableObjectFilename, scene.rigidObjectFilename}) {
+        PolygonMesh mesh(path(name), false);
+        ASSERT_EQ(mesh.numNormals(), mesh.numVertices()) << name;
+        const Vec3d centre = 0.5 * (mesh.boxMin() + mesh.boxMax());
+        int inward = 0;
+        for (int g = 0; g < mesh.numGroups(); ++g)
+            for (const Face& face : mesh.group(g).faces)
+                for (const FaceVertex& c : face) {
+                    ASSERT_TRUE(c.hasNormal) << name;
+                    ASSERT_EQ(c.normalIndex, c.positionIndex) << name;
+                    const Vec3d& n = mesh.normal(c.normalIndex);
+                    EXPECT_NEAR(norm(n), 1.0, 1e-6) << name;
+                    inward += dot(n, mesh.vertex(c.positionIndex) - centre) < 0;
+                }
+        // Both shapes are convex about their box centre.
+        EXPECT_EQ(inward, 0) << name;
+        const Material& m = mesh.material(mesh.group(mesh.numGroups() - 1).materialIndex);
+        EXPECT_NE(m.name, "default") << name;
+        EXPECT_NE(m.diffuse, (Vec3d{0.5, 0.5, 0.5})) << name;
+    }
+}
+
 // The tool's distance at the point-shell points for a device translation
 // (mm); the camera longitude of -90 degrees makes the device map the identity.
 float closestDistance(const SceneConfiguration& scene, const FastDistanceField& field, const PolygonMesh& shell,

@@ -18,6 +18,9 @@ constexpr int kMaxModes = 60;
 constexpr int kMaxPoints = 1'000'000;
 constexpr int kMaxElements = 200;
 constexpr int kMaxFieldResolution = 1024;
+// The smallest values the control panel keeps for these keys.
+constexpr double kMinStiffness = 0.001;
+constexpr double kMinPenetration = 0.01;
 
 void printUsage(std::FILE* out) {
     std::fprintf(out,
@@ -37,7 +40,17 @@ void printUsage(std::FILE* out) {
                  "  --field-resolution N distance field cells per side, a power of two (128)\n"
                  "  --fix-axis x|y|z --fix-below V   fix the vertices whose coordinate is at most V\n"
                  "                       (bar: x <= 0; others: the bottom tenth along y)\n"
-                 "  --tool-radius R --tool-length L  the capsule tool (from the object's size)\n"
+                 "  --tool capsule|sphere|ring|MESH.obj   the rigid tool (capsule); a closed OBJ is held at\n"
+                 "                       the centre of its box\n"
+                 "  --tool-radius R      capsule or sphere radius, or the ring's radius (from the object's size)\n"
+                 "  --tool-length L      the capsule's straight part, or the ring's tube radius\n"
+                 "Contact, coupling and damping are derived from the object and the device's 8.5 N;\n"
+                 "each may be given instead (the summary prints the values chosen):\n"
+                 "  --kvc K --kwall K    coupling and contact stiffness, N/mm of handle travel\n"
+                 "  --max-penetration V  maxVoxelPenetrationDepth, voxels\n"
+                 "  --compliance C       deformableObjectCompliance (1)\n"
+                 "  --damping-ratio Z    of the lowest and highest linear mode (0.1)\n"
+                 "  --damping-mass A --damping-stiffness B   the Rayleigh coefficients themselves\n"
                  "  --threads T          distance field threads (one per core)\n"
                  "  --no-sound           write no sound configuration\n");
 }
@@ -59,6 +72,16 @@ bool parseInt(const char* text, int smallest, int largest, int& value) {
 }
 
 bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+bool parseTool(const char* text, ToolOptions& tool) {
+    const std::string name = text;
+    if (name == "capsule") tool.shape = ToolShape::Capsule;
+    else if (name == "sphere") tool.shape = ToolShape::Sphere;
+    else if (name == "ring") tool.shape = ToolShape::Ring;
+    else if (name.size() > 4 && name.substr(name.size() - 4) == ".obj") tool.shape = ToolShape::Obj, tool.objPath = name;
+    else return false;
+    return true;
+}
 
 // Parses one option with its value at argv[a + 1]; false on a bad option.
 bool parseOption(int argc, char** argv, int& a, PrepOptions& o) {
@@ -94,8 +117,16 @@ bool parseOption(int argc, char** argv, int& a, PrepOptions& o) {
         o.fixBelowGiven = parseDouble(v, -HUGE_VAL, o.fixBelow);
         return o.fixBelowGiven;
     }
-    if (name == "--tool-radius") return parseDouble(v, tiny, o.toolRadius);
-    if (name == "--tool-length") return parseDouble(v, 0.0, o.toolLength);
+    if (name == "--tool") return parseTool(v, o.tool);
+    if (name == "--tool-radius") return parseDouble(v, tiny, o.tool.radius);
+    if (name == "--tool-length") return parseDouble(v, 0.0, o.tool.length);
+    if (name == "--kvc") return parseDouble(v, kMinStiffness, o.haptics.kVC);
+    if (name == "--kwall") return parseDouble(v, kMinStiffness, o.haptics.kWall);
+    if (name == "--max-penetration") return parseDouble(v, kMinPenetration, o.haptics.maxVoxelPenetrationDepth);
+    if (name == "--compliance") return parseDouble(v, 0.0, o.haptics.compliance);
+    if (name == "--damping-ratio") return parseDouble(v, 0.0, o.haptics.dampingRatio);
+    if (name == "--damping-mass") return parseDouble(v, 0.0, o.haptics.dampingMassCoef);
+    if (name == "--damping-stiffness") return parseDouble(v, 0.0, o.haptics.dampingStiffnessCoef);
     if (name == "--threads") return parseInt(v, 1, 1024, o.threads);
     return false;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "io/fatalErrors.h"
 #include "io/memoryBudget.h"
@@ -15,9 +16,11 @@
 #include "device/schedulerControl.h"
 #include "device/simulatedDeviceControl.h"
 #include "device/trajectory.h"
+#include "io/matrixFile.h"
 #include "servo/recording.h"
 #include "displayCopies.h"
 #include "replayOptions.h"
+#include "deformationOutput.h"
 #include "tickRecord.h"
 
 namespace {
@@ -67,6 +70,26 @@ void runRealtime(HapticState& state, TickRecord& record, unsigned long rate) {
     stopScheduler();
 }
 
+// The largest surface displacement in millimetres (prepared scenes are in
+// metres) and, when asked, the reduced coordinates of every tick.
+int reportDeformation(const ReplayOptions& o, const TickRecord& record) {
+    double largest = 0.0;
+    if (record.modes > 0 && std::string(config.modesFilename) != kNoFile) {
+        int rows = 0, columns = 0;
+        std::vector<float> modes;
+        if (readMatrixFloat(config.modesFilename, rows, columns, modes) != 0 || columns != record.modes) {
+            std::printf("Error: %s does not hold the scene's %d modes.\n", config.modesFilename, record.modes);
+            return 1;
+        }
+        largest = largestSurfaceDisplacement(modes, rows, columns, record.q, record.ticks);
+    }
+    std::printf("max_surface_displacement_mm: %.6f\n", 1e3 * largest);
+    std::fflush(stdout);
+    if (o.qOutFile.empty()) return 0;
+    return writeReducedCoordinates(o.qOutFile, {o.sceneFile, o.trajectoryFile, o.outFile}, record.modes, record.q,
+                                   record.ticks);
+}
+
 }  // namespace
 
 int runReplay(int argc, char** argv) {
@@ -93,6 +116,8 @@ int runReplay(int argc, char** argv) {
     initializeDevice();
 
     HapticState& state = *scene.state;
+    const std::string qWhat = "the reduced coordinates of " + std::to_string(ticks) + " ticks";
+    if (!fitsInMemoryOrSay(static_cast<std::uint64_t>(ticks) * state.numModes() * sizeof(float), qWhat.c_str())) return 1;
     TickRecord record(ticks, trajectory, state);
     startRecording(state, options, ticks);
     state.switches.snapObjectToDevice.store(1);
@@ -103,7 +128,7 @@ int runReplay(int argc, char** argv) {
     }
     std::fflush(stdout);
     printFigures(record, options.realtime, 1.0 / static_cast<double>(options.rate));
-    return 0;
+    return reportDeformation(options, record);
 }
 
 // An allocation that fails ends with a message and status 1, not an uncaught exception.

@@ -14,13 +14,16 @@ namespace {
 constexpr long kMaxTicks = 72000000;
 
 void printUsage(const char* program) {
-    std::printf("Usage: %s <scene configuration file> [--trajectory F] [--ticks N] [--out F] [--realtime]\n"
-                "          [--rate HZ] [--budget N] [--all-points] [--rigid]\n"
+    std::printf("Usage: %s <scene configuration file> [--trajectory F] [--ticks N] [--out F] [--q-out F]\n"
+                "          [--realtime] [--rate HZ] [--budget N] [--all-points] [--rigid]\n"
                 "Loads the scene as hapticsim does, drives the simulated device with the trajectory F\n"
                 "(device transforms or recorded frames; default demoTrajectory.matrix), runs N servo\n"
                 "ticks (default: the trajectory's length) as fast as possible, or through the\n"
                 "scheduler at HZ (default 1000) with --realtime, writes the 30-float recording frames\n"
-                "to the --out file and prints the tick statistics as 'name: value' lines.\n"
+                "to the --out file and prints the tick statistics as 'name: value' lines, among them\n"
+                "max_surface_displacement_mm, the largest displacement of the deformable mesh (scene\n"
+                "units taken as metres). --q-out writes the reduced coordinates of every tick (a float\n"
+                "matrix file, one column per tick).\n"
                 "--budget overrides maxNumProcessedNodes, --all-points evaluates every point instead\n"
                 "of traversing the BD-Tree, --rigid simulates the deformable object as rigid.\n",
                 program);
@@ -55,6 +58,8 @@ int parseReplayOptions(int argc, char** argv, ReplayOptions& o) {
             o.trajectoryFile = argv[++i];
         } else if (std::strcmp(a, "--out") == 0 && hasValue) {
             o.outFile = argv[++i];
+        } else if (std::strcmp(a, "--q-out") == 0 && hasValue) {
+            o.qOutFile = argv[++i];
         } else if (std::strcmp(a, "--ticks") == 0 && hasValue) {
             if ((o.ticks = parseWhole(argv[++i], 1, kMaxTicks)) < 0)
                 return usageError(program, "The number of ticks must be a whole number from 1 to 72000000: ", argv[i]);

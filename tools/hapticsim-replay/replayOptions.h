@@ -8,6 +8,7 @@ struct ReplayOptions {
     std::string trajectoryFile = "demoTrajectory.matrix";
     long ticks = -1;  // -1: the trajectory's length
     std::string outFile;
+    std::string qOutFile;  // the reduced coordinates of every tick
     bool realtime = false;
     unsigned long rate = 1000;
     int budget = -1;  // -1: the scene's maxNumProcessedNodes

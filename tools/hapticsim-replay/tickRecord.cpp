@@ -23,7 +23,8 @@ double nearestRank(const std::vector<double>& sorted, double p) {
 
 TickRecord::TickRecord(long n, const Trajectory& t, HapticState& s)
     : ticks(n), trajectory(t), state(s), startSeconds(n), durationMicros(n), pointsInContact(n), pointsEvaluated(n),
-      forceNewtons(n), contactMicros(n), newmarkMicros(n), pointLookups(n) {}
+      forceNewtons(n), contactMicros(n), newmarkMicros(n), pointLookups(n), modes(s.numModes()),
+      q(static_cast<std::size_t>(n) * static_cast<std::size_t>(modes)) {}
 
 void TickRecord::runTick() {
     const long i = count.load(std::memory_order_relaxed);
@@ -47,6 +48,8 @@ void TickRecord::runTick() {
     newmarkMicros[i] = 1e6 * (t.timeDeformations.load(std::memory_order_relaxed) -
                               t.timeEnvironmentStiffness.load(std::memory_order_relaxed));
     pointLookups[i] = state.contact.pointLookups;
+    // The servo's own float copy, written by the step this thread just ran.
+    if (modes > 0) std::copy_n(state.reduced.qFloat.get(), modes, q.begin() + i * modes);
     count.store(i + 1, std::memory_order_release);
 }
 

@@ -35,6 +35,9 @@ struct TickRecord {
     std::vector<double> contactMicros;
     std::vector<double> newmarkMicros;
     std::vector<int> pointLookups;
+    // The reduced coordinates after each tick: r floats per tick.
+    const int modes;
+    std::vector<float> q;
 
 private:
     std::chrono::steady_clock::time_point first_;
