@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "io/matrixFile.h"
 
 #include "support/runProgram.h"
 #include "support/tempDir.h"
@@ -92,6 +96,43 @@ TEST(PrepCommand, ClosedObjMeshBecomesASceneThatReplacesAnOldOne) {
     EXPECT_FALSE(std::filesystem::exists(out + "/stale.txt"));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_TRUE(entry.path() == out || entry.path() == cube) << "left behind: " << entry.path();
+}
+
+// The number after `label` in a program's output, or NaN.
+double numberAfter(const std::string& output, const std::string& label) {
+    const std::size_t at = output.find(label);
+    return at == std::string::npos ? std::nan("") : std::stod(output.substr(at + label.size()));
+}
+
+// The force the summary gives for a dent of a tenth of the bar's height,
+// held in a replay (the steady press holds a fifth more; the dent is scaled
+// back to the summary's force), dents it by that tenth: 4 mm.
+TEST(PrepCommand, TheSummarysDentForceDentsTheBarByATenthOfItsHeightInAReplay) {
+    TempDir dir;
+    const std::string out = dir.file("bar");
+    ProgramRun made = prep("bar --young 2e7 --modes 10 --derivatives 3 --points 3000 --field-resolution 32 --no-sound "
+                           "--out " + out);
+    ASSERT_EQ(made.status, 0) << made.output;
+    const double dentForce = numberAfter(made.output, "Force for a dent of 10% of the height (4 mm): ");
+    const double pressForce = numberAfter(made.output, "steadyPress.matrix holds ");
+    ASSERT_GT(dentForce, 0.0) << made.output;
+    ASSERT_NEAR(pressForce, 1.2 * dentForce, 1e-3 * dentForce);
+
+    ProgramRun run = runProgram("cd '" + out + "' && '" HAPTICSIM_BINARY_DIR
+                                "/hapticsim-replay' scene.config --trajectory steadyPress.matrix --out rec.matrix </dev/null");
+    ASSERT_EQ(run.status, 0) << run.output;
+    int rows = 0, ticks = 0;
+    std::vector<float> frames;
+    ASSERT_EQ(readMatrixFloat((out + "/rec.matrix").c_str(), rows, ticks, frames), 0);
+    ASSERT_EQ(rows, 30);
+    // The last second of the hold (descent 1.2 s, hold 4 s, rise 1 s).
+    ASSERT_GT(ticks, 5200);
+    double held = 0.0;
+    for (int t = 4200; t < 5200; ++t)
+        held += std::hypot(frames[30 * t + 16], frames[30 * t + 17], frames[30 * t + 18]) / 1000.0;
+    EXPECT_NEAR(held, pressForce, 0.1 * pressForce);
+    const double dent = numberAfter(run.output, "max_surface_displacement_mm: ");
+    EXPECT_NEAR(dent * dentForce / held, 4.0, 1.0) << "dent " << dent << " mm at " << held << " N";
 }
 
 }  // namespace

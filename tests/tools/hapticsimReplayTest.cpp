@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -88,6 +89,37 @@ TEST_F(HapticsimReplay, RunsTheDemoTrajectoryAndRecordsEveryTick) {
     EXPECT_EQ(again.output.find("Generating it now..."), std::string::npos);
     int rows2 = 0, columns2 = 0;
     EXPECT_EQ(recording("second.matrix", rows2, columns2), frames);
+}
+
+// The reduced coordinates of every tick, one column each, and the largest
+// vertex displacement they give the deformable mesh (in mm; the scene is in
+// metres); an input is never overwritten.
+TEST_F(HapticsimReplay, WritesTheReducedCoordinatesAndTheLargestSurfaceDisplacement) {
+    const ProgramRun run = replay("scene.config --ticks 3000 --q-out q.matrix");
+    ASSERT_EQ(run.status, 0) << run.output;
+    int r = 0, ticks = 0, rows = 0, modes = 0;
+    const std::vector<float> q = recording("q.matrix", r, ticks);
+    const std::vector<float> U = recording("deformable.U", rows, modes);
+    ASSERT_EQ(r, modes);
+    ASSERT_EQ(ticks, 3000);
+    double largest = 0.0;
+    for (int t = 0; t < ticks; ++t)
+        for (int v = 0; v < rows / 3; ++v) {
+            double u[3] = {0, 0, 0};
+            for (int a = 0; a < 3; ++a)
+                for (int j = 0; j < r; ++j) u[a] += double(U[j * rows + 3 * v + a]) * q[t * r + j];
+            largest = std::max(largest, std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]));
+        }
+    EXPECT_GT(largest, 0.0);
+    EXPECT_NEAR(figures(run.output).at("max_surface_displacement_mm"), 1e3 * largest, 1e-6 + 1e-4 * largest * 1e3);
+
+    const auto before = fs::last_write_time(dir.file("scene.config"));
+    const auto size = fs::file_size(dir.file("scene.config"));
+    const ProgramRun refused = replay("scene.config --ticks 10 --q-out scene.config");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.output.find("would overwrite the input scene.config"), std::string::npos) << refused.output;
+    EXPECT_EQ(fs::last_write_time(dir.file("scene.config")), before);
+    EXPECT_EQ(fs::file_size(dir.file("scene.config")), size);
 }
 
 TEST_F(HapticsimReplay, AllPointsEvaluatesTheWholeShellEveryTick) {
