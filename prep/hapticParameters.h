@@ -6,8 +6,8 @@
 //     point spacing, so the deepest point (about twice the mean under a
 //     rounded tool) stays near one spacing;
 //   - coupling saturation: the saturating spring starts to bend at the force
-//     limit, so an ordinary press is never saturated, and a press past the
-//     limit cannot drive the tool deeper than about one spacing;
+//     limit, so an ordinary press is never saturated, and a press far past
+//     the limit drives the tool in by one spacing on average, no deeper;
 //   - coupling stiffness: three times the object's own stiffness at the
 //     pressed point, so most of the handle's travel goes into the dent, and
 //     within what a desk-top device renders;

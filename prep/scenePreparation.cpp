@@ -37,7 +37,7 @@ constexpr int kMaxProcessedNodes = 4000;
 constexpr double kDeviceForceLimit = 8.5;
 // The demo's press force stays within this range (N); its twist (degrees).
 constexpr double kDemoForceLow = 2.0, kDemoForceHigh = 4.0;
-constexpr double kDemoTwistDegrees = 12.0;
+constexpr double kDemoTwistDegrees = 20.0;
 // The steady press holds a fifth more than the force of a dent of a tenth of
 // the height, so its dent passes that tenth; it holds for several times the
 // settling time of the lowest, lightly damped mode.
