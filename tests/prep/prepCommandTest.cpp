@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,9 @@ TEST(PrepCommand, BadCommandLinesAreRefusedWithoutWritingAnything) {
         {"bar --field-resolution 100" + out, "Error: invalid option or value \"--field-resolution\" 100"},
         {"bar --fix-axis w" + out, "Error: invalid option or value \"--fix-axis\" w"},
         {"bar --colour red" + out, "Error: invalid option or value \"--colour\""},
+        {"bar --tool cone" + out, "Error: invalid option or value \"--tool\" cone"},
+        {"bar --kvc 0" + out, "Error: invalid option or value \"--kvc\" 0"},
+        {"bar --damping-ratio -0.1" + out, "Error: invalid option or value \"--damping-ratio\" -0.1"},
         {"bar" + out + " --modes", "Error: invalid option or value \"--modes\""},
     };
     for (const Case& c : cases) {
@@ -81,6 +86,22 @@ TEST(PrepCommand, UnusableInputFailsAndLeavesNoScene) {
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().extension(), ".obj") << "left behind: " << entry.path();
     }
+}
+
+// Values given on the command line stand in the scene file and the summary
+// instead of the derived ones.
+TEST(PrepCommand, GivenContactAndDampingValuesReplaceTheDerivedOnes) {
+    TempDir dir;
+    const std::string out = dir.file("scene");
+    ProgramRun run = prep("bar" + kQuick + " --kvc 0.3 --kwall 0.7 --damping-ratio 0.05 --compliance 2 --out " + out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("kWall 0.7 N/mm, kVC 0.3 N/mm"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("deformableObjectCompliance 2\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Damping: ratio 0.05 at"), std::string::npos) << run.output;
+    std::ifstream config(out + "/scene.config");
+    std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+    for (const char* line : {"*kVC\n0.3\n", "*kWall\n0.7\n", "*deformableObjectCompliance\n2\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 TEST(PrepCommand, ClosedObjMeshBecomesASceneThatReplacesAnOldOne) {
