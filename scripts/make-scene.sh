@@ -9,7 +9,7 @@ build=${2:-build}
 case "$size" in
   small)  shape="bar";  options="--young 2e7 --modes 10 --derivatives 3 --points 3000 --field-resolution 64" ;;
   medium) shape="blob"; options="--young 2000 --modes 20 --derivatives 4 --points 20000 --field-resolution 128 --tool ring" ;;
-  large)  shape="bar";  options="--length 0.4 --width 0.05 --height 0.05 --modes 30 --points 100000 --field-resolution 256" ;;
+  large)  shape="blob"; options="--young 2000 --modes 30 --derivatives 4 --points 100000 --field-resolution 256 --tool ring" ;;
   *) echo "Usage: $0 <small|medium|large> [build dir]" >&2; exit 2 ;;
 esac
 tool="$build/hapticsim-prep"
