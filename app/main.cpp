@@ -9,7 +9,7 @@
 
 #include "app/commandLine.h"
 #include "app/interactiveScene.h"
-#include "app/sceneConfiguration.h"
+#include "config/sceneConfiguration.h"
 #include "app/windowSetup.h"
 #include "device/deviceSetup.h"
 #include "device/hdApi.h"
@@ -82,7 +82,7 @@ int runApplication(int argc, char** argv) {
     createControlPanel(ui);                                     // 6
 
     static InteractiveScene interactive;
-    assembleInteractiveScene(scene, interactive, ui);  // 7
+    assembleInteractiveScene(scene, interactive, ui, drawingHooks(scene, interactive, ui));  // 7
     bringUpDevice(ui);                                 // 8 - 11
     buildSphereLists();                                // 12
     ui.state->switches.snapObjectToDevice.store(1);    // 13

@@ -89,15 +89,15 @@ void recordFrame(HapticState& s, const float T[16], const DeviceCommand& command
     float* frame = rec.writeBufferEnabled.load(kRelaxed) ? rec.writeFrame(index) : nullptr;
     if (frame != nullptr) {
         const ContactResult& r = s.contact;
-        std::copy(T, T + 16, frame);
-        std::copy(command.force, command.force + 3, frame + 16);
-        std::copy(command.torque, command.torque + 3, frame + 19);
-        frame[22] = traversed ? static_cast<float>(r.nodesExpanded) : 0.0f;
-        frame[23] = static_cast<float>(r.childNodesEvaluated);
-        frame[24] = static_cast<float>(r.pointsInContact);
-        frame[25] = r.minDistance;
-        frame[26] = static_cast<float>(stamp);
-        frame[27] = static_cast<float>(s.traversal.renderedLevel.load(kRelaxed) + 1);
+        std::copy(T, T + 16, frame + kFrame::deviceTransform);
+        std::copy(command.force, command.force + 3, frame + kFrame::force);
+        std::copy(command.torque, command.torque + 3, frame + kFrame::torque);
+        frame[kFrame::nodesExpanded] = traversed ? static_cast<float>(r.nodesExpanded) : 0.0f;
+        frame[kFrame::childNodesEvaluated] = static_cast<float>(r.childNodesEvaluated);
+        frame[kFrame::pointsInContact] = static_cast<float>(r.pointsInContact);
+        frame[kFrame::minDistance] = r.minDistance;
+        frame[kFrame::schedulerStamp] = static_cast<float>(stamp);
+        frame[kFrame::renderedLevel] = static_cast<float>(s.traversal.renderedLevel.load(kRelaxed) + 1);
     }
     rec.playbackIndex.store(index + 1, kRelaxed);
     if (index + 1 >= rec.playbackLength) s.finishRecording();
@@ -109,7 +109,8 @@ bool readEffectivePose(HapticState& s, HHD device, bool replaying, float T[16]) 
     if (replaying) {
         const RecordingBuffers& rec = s.recording;
         const int frame = std::min(rec.playbackIndex.load(kRelaxed), rec.playbackLength - 1);
-        std::copy(rec.readFrame(frame), rec.readFrame(frame) + 16, T);
+        const float* pose = rec.readFrame(frame) + kFrame::deviceTransform;
+        std::copy(pose, pose + 16, T);
         return true;
     }
     HDint buttons = 0;
