@@ -34,7 +34,7 @@ void sendOutput(const float force[3], const float torque[3]) {
     hdSetFloatv(HD_CURRENT_TORQUE, torque);
 }
 
-// Step 7: the effective transform into the scene, published.
+// The effective transform mapped into the scene and published.
 void publishDevicePose(HapticState& s, const float R[9], const float p[3]) {
     float Rs[9], ps[3];
     s.camera.deviceToScene(R, p, Rs, ps);
@@ -82,7 +82,7 @@ void publishContactStatistics(HapticState& s) {
     st.evaluatedMean.addAdvancingAfter(r.childNodesEvaluated);
 }
 
-// Step 28: one frame of the write buffer; the run ends after its last frame.
+// One frame of the write buffer; the run ends after its last frame.
 void recordFrame(HapticState& s, const float T[16], const DeviceCommand& command, bool traversed, double stamp) {
     RecordingBuffers& rec = s.recording;
     const int index = rec.playbackIndex.load(kRelaxed);
@@ -103,8 +103,9 @@ void recordFrame(HapticState& s, const float T[16], const DeviceCommand& command
     if (index + 1 >= rec.playbackLength) s.finishRecording();
 }
 
-// Steps 3 to 6: the effective device transform T. False while the button
-// holds the simulation still (zero output sent, frame closed).
+// The button and the pose read, with workspace indexing: the effective
+// device transform T. False while the button holds the simulation still
+// (zero output sent, frame closed).
 bool readEffectivePose(HapticState& s, HHD device, bool replaying, float T[16]) {
     if (replaying) {
         const RecordingBuffers& rec = s.recording;
