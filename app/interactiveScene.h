@@ -1,21 +1,24 @@
 #pragma once
-// The whole scene assembly of the interactive program: the haptic steps
-// shared with hapticsim-replay, with the drawing steps, the sound and the
-// control panel between them in the fixed order.
+// The interactive program's scene assembly: the shared order of
+// sceneAssembly.h with the drawing steps as its hooks, then what the window
+// callbacks and the control panel reach.
 
-#include "app/hapticScene.h"
 #include "app/sceneDrawing.h"
-#include "app/soundSetup.h"
+#include "scene/sceneAssembly.h"
 #include "ui/uiScene.h"
 
 struct InteractiveScene {
-    HapticScene haptic;
+    AssembledScene assembled;
     SceneDrawing drawing;
-    SoundScene sound;
-    SoundControls soundControls;
     std::unique_ptr<ServoRateTargets> rateTargets;
 };
 
-// Loads everything, fills the window callbacks' scene, applies every panel
-// value once and publishes the state for the servo callback.
-void assembleInteractiveScene(SceneConfiguration& config, InteractiveScene& scene, UiScene& ui);
+// The drawing steps: lighting, drawn objects, snapshots, extra geometry and
+// the drawn rigid object's first placement.
+SceneHooks drawingHooks(SceneConfiguration& config, InteractiveScene& scene, UiScene& ui);
+
+// Loads everything (with `hooks` at their places; without them nothing is
+// drawn, as in the tests), applies every setting once, publishes the state
+// for the servo callback and fills the window callbacks' scene.
+void assembleInteractiveScene(SceneConfiguration& config, InteractiveScene& scene, UiScene& ui,
+                              const SceneHooks& hooks);

@@ -9,7 +9,7 @@
 
 #include "app/commandLine.h"
 #include "app/interactiveScene.h"
-#include "app/sceneConfiguration.h"
+#include "config/sceneConfiguration.h"
 #include "app/windowSetup.h"
 #include "device/deviceSetup.h"
 #include "device/hdApi.h"
@@ -50,13 +50,13 @@ void startHandleDriver(UiScene& ui) {
 void stopServoAtExit() { hdStopScheduler(); }
 
 void bringUpDevice(UiScene& ui) {
-    InitializedDevice device = initDevice(deviceName, scene.stopForUserENTERBeforeCalibration);  // 8
+    InitializedDevice device = initDevice(deviceName, scene.stopForUserENTERBeforeCalibration);
     ui.deviceOutputDOF = device.outputDOF;
-    // 9: the torque controls are enabled only for a device with 6 outputs
-    // (their enabling condition reads the count stored in step 11).
+    // The torque controls are enabled only for a device with 6 outputs:
+    // their enabling condition reads the count stored in the state below.
     std::snprintf(panelVariables.alternativeRateLabel, sizeof panelVariables.alternativeRateLabel, "%0.f Hz",
-                  scene.alternativeSchedulerRate);  // 10
-    ui.state->switches.deviceOutputDOF.store(device.outputDOF);  // 11
+                  scene.alternativeSchedulerRate);
+    ui.state->switches.deviceOutputDOF.store(device.outputDOF);
     startHandleDriver(ui);
 }
 
@@ -77,18 +77,19 @@ int runApplication(int argc, char** argv) {
     setUiScene(&ui);
     std::vector<char*> toolkitArgs = toolkitArguments(argc, argv, commandLine);
     int toolkitArgc = static_cast<int>(toolkitArgs.size()) - 1;
-    createGraphicsWindow(toolkitArgc, toolkitArgs.data(), ui);  // 4
-    initGraphicsState(ui);                                      // 5
-    createControlPanel(ui);                                     // 6
+    createGraphicsWindow(toolkitArgc, toolkitArgs.data(), ui);
+    initGraphicsState(ui);
+    createControlPanel(ui);
 
     static InteractiveScene interactive;
-    assembleInteractiveScene(scene, interactive, ui);  // 7
-    bringUpDevice(ui);                                 // 8 - 11
-    buildSphereLists();                                // 12
-    ui.state->switches.snapObjectToDevice.store(1);    // 13
-    scheduleServo();                                   // 14
+    assembleInteractiveScene(scene, interactive, ui, drawingHooks(scene, interactive, ui));
+    bringUpDevice(ui);
+    buildSphereLists();
+    // The simulated object starts on the handle.
+    ui.state->switches.snapObjectToDevice.store(1);
+    scheduleServo();
     std::atexit(stopServoAtExit);
-    glutMainLoop();                                    // 15
+    glutMainLoop();
     return 0;
 }
 

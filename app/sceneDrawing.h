@@ -1,9 +1,9 @@
 #pragma once
 // The drawing half of the scene assembly: lighting, the drawn objects (with
 // the fallback from the GPU renderer to the CPU one), the extra geometry,
-// the snapshots, and the rigid object's first placement. The haptic half
-// (fields, tree, modes, integrator, shared state) is shared with
-// hapticsim-replay.
+// the snapshots, and the rigid object's first placement: the hooks of the
+// shared assembly (scene/sceneAssembly.h), which hapticsim-replay runs
+// without them.
 
 #include <memory>
 
@@ -23,17 +23,17 @@ struct SceneDrawing {
     std::unique_ptr<SceneObject> extraGeometry;
 };
 
-// Step 1: the lighting file; an error ends the process with status 1.
+// The lighting file; an error ends the process with status 1.
 void loadLighting(const SceneConfiguration& scene, SceneDrawing& drawing);
 
-// Step 3: the rigid object with its display lists.
+// The rigid object with its display lists.
 void loadRigidObject(const SceneConfiguration& scene, SceneDrawing& drawing);
 
-// Step 6: the deformable object on the GPU when asked and possible,
+// The deformable object on the GPU when asked and possible,
 // otherwise on the CPU, at rest. U must outlive the object.
 void createDeformableObject(SceneConfiguration& scene, const ModalMatrix& U, SceneDrawing& drawing);
 
-// Step 18: the extra scene geometry, when one is named.
+// The extra scene geometry, when one is named.
 void loadExtraGeometry(const SceneConfiguration& scene, SceneDrawing& drawing);
 
 // Prints the warning box of a GPU renderer that could not start.

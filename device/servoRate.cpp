@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "config/tuningConstants.h"
 #include "device/deviceErrors.h"
 #include "device/hdApi.h"
 #include "device/schedulerControl.h"
@@ -32,7 +33,7 @@ void StepLimits::applyTimestep(double dt) {
 void changeServoRate(int choice, double alternativeSchedulerRate, ServoRateTargets& targets) {
     std::printf("Stopping scheduler.\n");
     stopScheduler();
-    int rate = choice == 0 ? 1000 : truncatedRate(alternativeSchedulerRate);
+    int rate = choice == 0 ? static_cast<int>(tuning::kDefaultServoRateHz) : truncatedRate(alternativeSchedulerRate);
     std::printf("Changing scheduler rate to %d Hz.\n", rate);
     hdSetSchedulerRate(static_cast<HDulong>(rate));
     exitOnDeviceError("Unable to change the servo loop rate.");

@@ -2,6 +2,7 @@
 // What the simulated device reports and how it behaves, read from
 // configFiles/simulatedDevice.txt (every key optional).
 
+#include "config/tuningConstants.h"
 #include <string>
 
 #include "device/hdApi.h"
@@ -18,7 +19,7 @@ struct SimulatedDeviceSettings {
     bool loopTrajectory = false;
     float fixedPosition[3] = {0.0f, 0.0f, 0.0f};  // mm
 
-    float maxForce = 8.5f;  // N, the limit of force clamping
+    float maxForce = static_cast<float>(tuning::kMaxDeviceForceN);  // N, the limit of force clamping
 
     // Motor heating: each motor's normalised temperature relaxes towards the
     // square of its load ratio (commanded / rated) with this time constant.

@@ -1,7 +1,7 @@
 // A whole prepared scene: the configuration of a small scene made by scene
 // preparation (four modes, 300 points) with the input appended (a later key overrides an earlier one, so the input can
 // point any key at any of the scene's files, switch modes or change
-// numbers), read and assembled as hapticsim-replay does. A scene refused
+// numbers), read and assembled as both programs do. A scene refused
 // ends the program with status 1 after its message; a scene assembled is
 // consistent: one point count across the point shell, its modes, the tree
 // and the contact scene, one mode count across the modes, the polynomial,
@@ -17,8 +17,8 @@
 #include <set>
 #include <string>
 
-#include "app/hapticScene.h"
-#include "app/sceneConfiguration.h"
+#include "config/sceneConfiguration.h"
+#include "scene/sceneAssembly.h"
 #include "support/fuzzSupport.h"
 
 namespace fs = std::filesystem;
@@ -92,12 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     SceneConfiguration config{};
-    HapticScene scene;
+    PanelVariables variables;
+    PanelContext settings{config, variables};
+    AssembledScene scene;
     auto assemble = [&] {
         readSceneConfiguration("scene.config", false, config);
-        assembleHapticScene(config, scene);
+        assembleScene(config, scene, settings);
     };
     if (!fuzz::loadsOrRefusesCleanly(assemble)) return 0;
-    checkAssembled(scene);
+    checkAssembled(scene.haptic);
     return 0;
 }

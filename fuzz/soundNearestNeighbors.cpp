@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/soundSetup.h"
+#include "scene/soundSetup.h"
 #include "support/fuzzSupport.h"
 
 namespace {

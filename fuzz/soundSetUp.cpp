@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/soundSetup.h"
+#include "scene/soundSetup.h"
 #include "io/matrixFile.h"
 #include "support/fuzzSupport.h"
 

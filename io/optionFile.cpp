@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -99,9 +100,18 @@ int OptionFile::add(const char* key, Type type, void* destination, bool given) {
 }
 
 OptionFile::Entry* OptionFile::find(const std::string& upperKey) {
-    for (Entry& e : entries_)
+    return const_cast<Entry*>(std::as_const(*this).find(upperKey));
+}
+
+const OptionFile::Entry* OptionFile::find(const std::string& upperKey) const {
+    for (const Entry& e : entries_)
         if (e.key == upperKey) return &e;
     return nullptr;
+}
+
+bool OptionFile::given(const char* key) const {
+    const Entry* entry = find(upperCase(key));
+    return entry != nullptr && entry->given;
 }
 
 int OptionFile::registerOption(const char* key, int* d) { return add(key, Type::Int, d, false); }

@@ -32,6 +32,8 @@ public:
     int readOptionFile(const char* path);
     // One line per option, in registration order.
     void printOptionValues() const;
+    // Whether the option has a value: its default, or a line of the file.
+    bool given(const char* key) const;
 
 private:
     struct Entry {
@@ -42,6 +44,7 @@ private:
     };
     int add(const char* key, Type type, void* destination, bool given);
     Entry* find(const std::string& upperKey);
+    const Entry* find(const std::string& upperKey) const;
     // Converts a value line into the entry's destination; 1 (after saying
     // why) on a bad bool, a non-finite number or an int out of range.
     static int storeValue(const Entry& entry, char* value, const char* path, int lineNumber);

@@ -8,6 +8,7 @@ deformable.U), also the largest displacement of the mesh at every tick."""
 
 import argparse
 import os
+import re
 import struct
 import sys
 
@@ -16,7 +17,21 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
-FRAME_FLOATS = 30
+# The frame's fields, as the servo writes them: parsed from their one
+# definition, X(name, first float, count, "unit") per line.
+FRAME_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "servo", "recordingFrame.h")
+
+
+def read_fields(path=FRAME_HEADER):
+    with open(path, encoding="utf-8") as f:
+        found = re.findall(r'X\((\w+), (\d+), (\d+), "([^"]*)"\)', f.read())
+    if not found:
+        sys.exit(f"{path}: no recording frame fields found")
+    return {name: (int(first), int(count), unit) for name, first, count, unit in found}
+
+
+FIELDS = read_fields()
+FRAME_FLOATS = max(first + count for first, count, _ in FIELDS.values())
 
 
 def read_matrix(path):
@@ -69,23 +84,26 @@ def main():
     frames = read_frames(args.recording)
     t = [i / args.rate for i in range(len(frames))]
 
-    def column(k):
-        return [f[k] for f in frames]
+    def column(field, component=0):
+        return [f[FIELDS[field][0] + component] for f in frames]
+
+    def unit(field):
+        return FIELDS[field][2]
 
     panels = 5 if args.q is None else 6
     fig, axes = plt.subplots(panels, 1, figsize=(9, 2.2 * panels), sharex=True)
-    for k, name in zip(range(16, 19), "xyz"):
-        axes[0].plot(t, column(k), label=f"F{name}")
-    axes[0].set_ylabel("force [N]")
-    for k, name in zip(range(19, 22), "xyz"):
-        axes[1].plot(t, column(k), label=f"T{name}")
-    axes[1].set_ylabel("torque [mNm]")
-    axes[2].plot(t, column(24), color="tab:red")
+    for k, name in enumerate("xyz"):
+        axes[0].plot(t, column("force", k), label=f"F{name}")
+    axes[0].set_ylabel(f"force [{unit('force')}]")
+    for k, name in enumerate("xyz"):
+        axes[1].plot(t, column("torque", k), label=f"T{name}")
+    axes[1].set_ylabel(f"torque [{unit('torque')}]")
+    axes[2].plot(t, column("pointsInContact"), color="tab:red")
     axes[2].set_ylabel("points in contact")
-    axes[3].plot(t, column(23), label="child nodes evaluated")
-    axes[3].plot(t, column(22), label="nodes expanded")
+    axes[3].plot(t, column("childNodesEvaluated"), label="child nodes evaluated")
+    axes[3].plot(t, column("nodesExpanded"), label="nodes expanded")
     axes[3].set_ylabel("BD-Tree nodes")
-    axes[4].plot(t, column(27), color="tab:green")
+    axes[4].plot(t, column("renderedLevel"), color="tab:green")
     axes[4].set_ylabel("rendered level + 1")
     if args.q is not None:
         displacement = surface_displacement_mm(args.q, args.modes)

@@ -1,5 +1,6 @@
 #include "servo/couplingParameters.h"
 
+#include "config/tuningConstants.h"
 #include "device/servoRate.h"
 
 namespace {
@@ -44,7 +45,7 @@ void defaultCouplingParameters(double s, float u, double dt, CouplingParameters&
     c.environmentStiffness.store(k, kRelaxed);
     setTorque(c, s, 1.0, 13.333333);
     setVelocities(limits, s, 20.0, 4.1887903, dt);
-    const float maxForce = 8.5f / u;
+    const float maxForce = static_cast<float>(tuning::kMaxDeviceForceN) / u;
     c.maxCouplingForce.store(maxForce, kRelaxed);
     c.couplingSaturationDistance.store(maxForce / (2.0f * k), kRelaxed);
 }

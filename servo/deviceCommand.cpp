@@ -1,5 +1,7 @@
 #include "servo/deviceCommand.h"
 
+#include "config/tuningConstants.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +16,14 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 
 void limitForce(HapticState& state, float F[3]) {
     const double m = std::sqrt(double(F[0]) * F[0] + double(F[1]) * F[1] + double(F[2]) * F[2]);
-    if (m < kMaxDeviceForce) return;
+    if (m < tuning::kMaxDeviceForceN) return;
     std::printf("Maximum force exceeded. Force was: %f %f %f. Magnitude: %f.\n", F[0], F[1], F[2], m);
     if (state.switches.forceSafetySwitch.load(kRelaxed) != 0) {
         if (state.recording.running.load(kRelaxed)) state.finishRecording();
         std::fflush(stdout);
         std::exit(1);
     }
-    for (int a = 0; a < 3; ++a) F[a] = static_cast<float>(F[a] * kClampedDeviceForce / m);
+    for (int a = 0; a < 3; ++a) F[a] = static_cast<float>(F[a] * tuning::kClampedDeviceForceN / m);
 }
 
 }  // namespace
@@ -36,8 +38,8 @@ DeviceCommand commandDevice(HapticState& state, const float forceVc[3], const fl
         state.camera.sceneToDevice(torqueVc, c.torque);
         const float scale = state.coupling.torqueOutputScale.load(kRelaxed) * ramp;
         for (float& t : c.torque) t *= scale;
-        c.torque[0] *= kTorqueAxisFactor;
-        c.torque[1] *= kTorqueAxisFactor;
+        c.torque[0] *= tuning::kTorqueAxisFactor;
+        c.torque[1] *= tuning::kTorqueAxisFactor;
     }
     int renderForces, renderTorques;
     {

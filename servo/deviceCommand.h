@@ -12,14 +12,12 @@ struct DeviceCommand {
     float sentTorque[3];
 };
 
-// Steps 18 to 23 of the tick: F_vc and T_vc in scene coordinates. A force of
-// 8.5 N or more while forces are rendered prints the maximum-force message;
-// with the safety switch on it ends the process with status 1 (after
-// writing a running recording), otherwise it is scaled to 8.49 N.
+// The coupling's force F_vc and torque T_vc, in scene coordinates, mapped to
+// the device, limited, ramped for the motors' temperature and sent. A force
+// of tuning::kMaxDeviceForceN or more while forces are rendered prints the
+// maximum-force message; with the safety switch on it ends the process with
+// status 1 (after writing a running recording), otherwise it is scaled to
+// tuning::kClampedDeviceForceN.
 DeviceCommand commandDevice(HapticState& state, const float forceVc[3], const float torqueVc[3], bool rotational,
                             bool replaying);
 
-// The factor of the torque's x and y components on the device.
-inline constexpr float kTorqueAxisFactor = 3.029f;
-inline constexpr double kMaxDeviceForce = 8.5;
-inline constexpr double kClampedDeviceForce = 8.49;

@@ -34,7 +34,7 @@ void sendOutput(const float force[3], const float torque[3]) {
     hdSetFloatv(HD_CURRENT_TORQUE, torque);
 }
 
-// Step 7: the effective transform into the scene, published.
+// The effective transform mapped into the scene and published.
 void publishDevicePose(HapticState& s, const float R[9], const float p[3]) {
     float Rs[9], ps[3];
     s.camera.deviceToScene(R, p, Rs, ps);
@@ -82,34 +82,36 @@ void publishContactStatistics(HapticState& s) {
     st.evaluatedMean.addAdvancingAfter(r.childNodesEvaluated);
 }
 
-// Step 28: one frame of the write buffer; the run ends after its last frame.
+// One frame of the write buffer; the run ends after its last frame.
 void recordFrame(HapticState& s, const float T[16], const DeviceCommand& command, bool traversed, double stamp) {
     RecordingBuffers& rec = s.recording;
     const int index = rec.playbackIndex.load(kRelaxed);
     float* frame = rec.writeBufferEnabled.load(kRelaxed) ? rec.writeFrame(index) : nullptr;
     if (frame != nullptr) {
         const ContactResult& r = s.contact;
-        std::copy(T, T + 16, frame);
-        std::copy(command.force, command.force + 3, frame + 16);
-        std::copy(command.torque, command.torque + 3, frame + 19);
-        frame[22] = traversed ? static_cast<float>(r.nodesExpanded) : 0.0f;
-        frame[23] = static_cast<float>(r.childNodesEvaluated);
-        frame[24] = static_cast<float>(r.pointsInContact);
-        frame[25] = r.minDistance;
-        frame[26] = static_cast<float>(stamp);
-        frame[27] = static_cast<float>(s.traversal.renderedLevel.load(kRelaxed) + 1);
+        std::copy(T, T + 16, frame + kFrame::deviceTransform);
+        std::copy(command.force, command.force + 3, frame + kFrame::force);
+        std::copy(command.torque, command.torque + 3, frame + kFrame::torque);
+        frame[kFrame::nodesExpanded] = traversed ? static_cast<float>(r.nodesExpanded) : 0.0f;
+        frame[kFrame::childNodesEvaluated] = static_cast<float>(r.childNodesEvaluated);
+        frame[kFrame::pointsInContact] = static_cast<float>(r.pointsInContact);
+        frame[kFrame::minDistance] = r.minDistance;
+        frame[kFrame::schedulerStamp] = static_cast<float>(stamp);
+        frame[kFrame::renderedLevel] = static_cast<float>(s.traversal.renderedLevel.load(kRelaxed) + 1);
     }
     rec.playbackIndex.store(index + 1, kRelaxed);
     if (index + 1 >= rec.playbackLength) s.finishRecording();
 }
 
-// Steps 3 to 6: the effective device transform T. False while the button
-// holds the simulation still (zero output sent, frame closed).
+// The button and the pose read, with workspace indexing: the effective
+// device transform T. False while the button holds the simulation still
+// (zero output sent, frame closed).
 bool readEffectivePose(HapticState& s, HHD device, bool replaying, float T[16]) {
     if (replaying) {
         const RecordingBuffers& rec = s.recording;
         const int frame = std::min(rec.playbackIndex.load(kRelaxed), rec.playbackLength - 1);
-        std::copy(rec.readFrame(frame), rec.readFrame(frame) + 16, T);
+        const float* pose = rec.readFrame(frame) + kFrame::deviceTransform;
+        std::copy(pose, pose + 16, T);
         return true;
     }
     HDint buttons = 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kFrameFloats = 30;
+#include "servo/recordingFrame.h"
 
 struct RecordingBuffers {
     int recordingCapacity = 30000;  // frames

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "servo/hapticState.h"
-#include "ui/panelCallbacks.h"
+#include "scene/panelCallbacks.h"
 
 namespace {
 
 using K = ControlKind;
+
+ControlCallback setting(Setting s) { return settingCallback(s); }
 
 bool sixOutputs(const PanelContext& c) { return c.state->switches.deviceOutputDOF.load() == 6; }
 bool deformable(const PanelContext& c) { return !c.scene.rigidSimulation; }
@@ -20,16 +22,16 @@ bool noDistanceFieldMode(const PanelContext& c) { return !c.scene.deformableDist
 void virtualCoupling(std::vector<Control>& t, PanelContext& c) {
     SceneConfiguration& s = c.scene;
     t.push_back({K::Rollout, "Virtual coupling"});
-    t.push_back({K::FloatSpinner, "Virtual coupling stiffness [N/mm]", &s.kVC, panel::couplingStiffness});
-    t.push_back({K::FloatSpinner, "Environment stiffness [N/mm]", &s.kWall, panel::environmentStiffness});
-    t.push_back({K::FloatSpinner, "Torque-force balance [m2/deg]", &s.forceToTorqueFactor, panel::torqueForceBalance});
+    t.push_back({K::FloatSpinner, "Virtual coupling stiffness [N/mm]", &s.kVC, setting(Setting::couplingStiffness)});
+    t.push_back({K::FloatSpinner, "Environment stiffness [N/mm]", &s.kWall, setting(Setting::environmentStiffness)});
+    t.push_back({K::FloatSpinner, "Torque-force balance [m2/deg]", &s.forceToTorqueFactor, setting(Setting::torqueForceBalance)});
     t.push_back({K::FloatSpinner, "Rendered torque stiffness [mNm/deg]", &s.renderedTorqueStiffness,
-                 panel::renderedTorqueStiffness, sixOutputs});
-    t.push_back({K::FloatSpinner, "Static damping ", &s.staticDamping, panel::staticDamping, nullptr, 0.05f});
+                 setting(Setting::renderedTorqueStiffness), sixOutputs});
+    t.push_back({K::FloatSpinner, "Static damping ", &s.staticDamping, setting(Setting::staticDamping), nullptr, 0.05f});
     t.push_back({K::Panel, "Virtual coupling saturation"});
-    t.push_back({K::Checkbox, "Enable", &s.enableVCSaturation, panel::saturationEnable});
+    t.push_back({K::Checkbox, "Enable", &s.enableVCSaturation, setting(Setting::saturationEnable)});
     t.push_back({K::FloatSpinner, "Max voxel penetration depth", &s.maxVoxelPenetrationDepth,
-                 panel::maxVoxelPenetrationDepth, saturationOn, 0.05f});
+                 setting(Setting::maxVoxelPenetrationDepth), saturationOn, 0.05f});
     t.push_back({K::End});
     t.push_back({K::End});
 }
@@ -37,13 +39,13 @@ void virtualCoupling(std::vector<Control>& t, PanelContext& c) {
 void deformableObject(std::vector<Control>& t, PanelContext& c) {
     SceneConfiguration& s = c.scene;
     t.push_back({K::Panel, "Deformable object", nullptr, nullptr, deformable});
-    t.push_back({K::Checkbox, "Enable deformations", &s.enableDeformations, panel::enableDeformations});
-    t.push_back({K::FloatSpinner, "Compliance:", &s.deformableObjectCompliance, panel::compliance, deformationsOn});
-    t.push_back({K::FloatSpinner, "Lowest frequency: [Hz]", &s.baseFrequency, panel::lowestFrequency,
+    t.push_back({K::Checkbox, "Enable deformations", &s.enableDeformations, setting(Setting::enableDeformations)});
+    t.push_back({K::FloatSpinner, "Compliance:", &s.deformableObjectCompliance, setting(Setting::compliance), deformationsOn});
+    t.push_back({K::FloatSpinner, "Lowest frequency: [Hz]", &s.baseFrequency, setting(Setting::lowestFrequency),
                  deformationsOn, 1.0f});
     t.push_back({K::Rollout, "Damping", nullptr, nullptr, deformationsOn});
-    t.push_back({K::FloatSpinner, "Mass-proportional", &s.dampingMassCoef, panel::massDamping, nullptr, 0.001f});
-    t.push_back({K::FloatSpinner, "Stiffness-proportional", &s.dampingStiffnessCoef, panel::stiffnessDamping,
+    t.push_back({K::FloatSpinner, "Mass-proportional", &s.dampingMassCoef, setting(Setting::massDamping), nullptr, 0.001f});
+    t.push_back({K::FloatSpinner, "Stiffness-proportional", &s.dampingStiffnessCoef, setting(Setting::stiffnessDamping),
                  nullptr, 0.0001f});
     t.push_back({K::End});
     t.push_back({K::End});
@@ -52,8 +54,8 @@ void deformableObject(std::vector<Control>& t, PanelContext& c) {
 void sound(std::vector<Control>& t, PanelContext& c) {
     if (!c.sound) return;
     t.push_back({K::Panel, "Sound simulation"});
-    t.push_back({K::FloatSpinner, "Decay time scaling", &c.panel.decayTimeScaling, panel::decayTimeScaling});
-    t.push_back({K::FloatSpinner, "Amplitude:", &c.panel.amplitudeScaling, panel::amplitude});
+    t.push_back({K::FloatSpinner, "Decay time scaling", &c.panel.decayTimeScaling, setting(Setting::decayTimeScaling)});
+    t.push_back({K::FloatSpinner, "Amplitude:", &c.panel.amplitudeScaling, setting(Setting::amplitude)});
     t.push_back({K::Button, "Silence", nullptr, panel::silence});
     t.push_back({K::End});
 }
@@ -61,14 +63,14 @@ void sound(std::vector<Control>& t, PanelContext& c) {
 void motionAndTree(std::vector<Control>& t, PanelContext& c) {
     SceneConfiguration& s = c.scene;
     PanelVariables& p = c.panel;
-    t.push_back({K::FloatSpinner, "Max velocity [mm/s]", &s.maxVelocity, panel::maxVelocity, nullptr, 0.5f});
-    t.push_back({K::FloatSpinner, "Max angular velocity [deg/s]", &s.maxAngularVelocity, panel::maxAngularVelocity,
+    t.push_back({K::FloatSpinner, "Max velocity [mm/s]", &s.maxVelocity, setting(Setting::maxVelocity), nullptr, 0.5f});
+    t.push_back({K::FloatSpinner, "Max angular velocity [deg/s]", &s.maxAngularVelocity, setting(Setting::maxAngularVelocity),
                  nullptr, 1.0f});
     t.push_back({K::Separator});
-    t.push_back({K::IntSpinner, "Max rendered node level", &p.maxRenderedNodeLevel, panel::maxRenderedNodeLevel});
+    t.push_back({K::IntSpinner, "Max rendered node level", &p.maxRenderedNodeLevel, setting(Setting::maxRenderedNodeLevel)});
     t.push_back({K::Panel, "Graceful degradation"});
-    t.push_back({K::Checkbox, "Enable", &p.gracefulDegradation, panel::gracefulDegradation});
-    t.push_back({K::IntSpinner, "Max processed nodes", &s.maxNumProcessedNodes, panel::maxProcessedNodes,
+    t.push_back({K::Checkbox, "Enable", &p.gracefulDegradation, setting(Setting::gracefulDegradation)});
+    t.push_back({K::IntSpinner, "Max processed nodes", &s.maxNumProcessedNodes, setting(Setting::maxProcessedNodes),
                  gracefulOn, 100.0f});
     t.push_back({K::End});
     t.push_back({K::Panel, "Scheduler rate"});
@@ -82,22 +84,22 @@ void motionAndTree(std::vector<Control>& t, PanelContext& c) {
 void switches(std::vector<Control>& t, PanelContext& c) {
     SceneConfiguration& s = c.scene;
     PanelVariables& p = c.panel;
-    t.push_back({K::Checkbox, "Render forces to device", &s.enableForces, panel::renderForces});
-    t.push_back({K::Checkbox, "Render torques to device", &s.enableTorques, panel::renderTorques, sixOutputs});
-    t.push_back({K::Checkbox, "Enable BD-Tree", &s.enableNestedTree, panel::enableBDTree});
-    t.push_back({K::Checkbox, "Enable temporal coherence", &p.temporalCoherence, panel::temporalCoherence,
+    t.push_back({K::Checkbox, "Render forces to device", &s.enableForces, setting(Setting::renderForces)});
+    t.push_back({K::Checkbox, "Render torques to device", &s.enableTorques, setting(Setting::renderTorques), sixOutputs});
+    t.push_back({K::Checkbox, "Enable BD-Tree", &s.enableNestedTree, setting(Setting::enableBDTree)});
+    t.push_back({K::Checkbox, "Enable temporal coherence", &p.temporalCoherence, setting(Setting::temporalCoherence),
                  bdTreeHidden});
-    t.push_back({K::Checkbox, "Enable rotational DOFs", &p.rotationalDOFs, panel::rotationalDOFs});
-    t.push_back({K::Checkbox, "Display BD-Tree", &p.displayBDTree, panel::displayBDTree});
+    t.push_back({K::Checkbox, "Enable rotational DOFs", &p.rotationalDOFs, setting(Setting::rotationalDOFs)});
+    t.push_back({K::Checkbox, "Display BD-Tree", &p.displayBDTree, setting(Setting::displayBDTree)});
     t.push_back({K::Checkbox, "Display distance field box", &p.displayDistanceFieldBox});
     t.push_back({K::Checkbox, "Display manipulandum", &s.renderManipulandum});
     if (c.developerMode)
-        t.push_back({K::Checkbox, "Display contact info", &p.displayContactInfo, panel::displayContactInfo});
+        t.push_back({K::Checkbox, "Display contact info", &p.displayContactInfo, setting(Setting::displayContactInfo)});
     t.push_back({K::Checkbox, "Display forces and torques", &p.displayForcesAndTorques});
     t.push_back({K::Checkbox, "Exit if too high force encountered", &s.enableForceSafetySwitch,
-                 panel::forceSafetySwitch});
+                 setting(Setting::forceSafetySwitch)});
     t.push_back({K::Separator});
-    t.push_back({K::Checkbox, "Use voxmap instead of distance field", &p.useVoxmap, panel::useVoxmap,
+    t.push_back({K::Checkbox, "Use voxmap instead of distance field", &p.useVoxmap, setting(Setting::useVoxmap),
                  noDistanceFieldMode});
     t.push_back({K::Separator});
 }
@@ -113,7 +115,7 @@ void bufferRecording(std::vector<Control>& t, PanelContext& c) {
     t.push_back({K::Separator});
     t.push_back({K::TextField, "Filename: ", p.readBufferName});
     t.push_back({K::TextField, "Filename: ", p.writeBufferName});
-    t.push_back({K::Checkbox, "Playback forces", &p.playbackForces, panel::playbackForces});
+    t.push_back({K::Checkbox, "Playback forces", &p.playbackForces, setting(Setting::playbackForces)});
     t.push_back({K::End});
 }
 

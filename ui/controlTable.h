@@ -1,12 +1,12 @@
 #pragma once
 // The control panel described once, as a table: each row is one control
 // with its label, kind, variable, callback and the condition under which it
-// is enabled. The panel window draws the table (controlPanel.h); the tests
-// and the apply-all operation use the callbacks directly.
+// is enabled. The panel window draws the table (controlPanel.h). A control
+// that edits a setting does what the setting table's row does.
 
 #include <vector>
 
-#include "ui/panelVariables.h"
+#include "scene/settingTable.h"
 
 enum class ControlKind {
     Rollout,  // a collapsing section, closed at start; its rows up to the matching End
@@ -22,7 +22,7 @@ enum class ControlKind {
     Separator,
 };
 
-using ControlCallback = void (*)(PanelContext&);
+using ControlCallback = SettingCallback;
 using EnabledWhen = bool (*)(const PanelContext&);
 
 struct Control {

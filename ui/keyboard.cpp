@@ -10,7 +10,7 @@
 #include "reduced/reducedNewmarkSolver.h"
 #include "servo/hapticState.h"
 #include "ui/orbitCamera.h"
-#include "ui/panelCallbacks.h"
+#include "scene/panelCallbacks.h"
 #include "ui/uiScene.h"
 
 namespace {

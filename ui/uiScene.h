@@ -13,7 +13,7 @@
 #include "ui/frameDump.h"
 #include "ui/graphicsBuffer.h"
 #include "ui/handleDriver.h"
-#include "ui/panelVariables.h"
+#include "scene/panelVariables.h"
 #include "ui/simulationSnapshot.h"
 
 class HapticState;

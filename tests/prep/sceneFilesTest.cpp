@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/sceneConfiguration.h"
+#include "config/sceneConfiguration.h"
 #include "device/simulatedDeviceSettings.h"
 #include "geometry/distanceGrid.h"
 #include "geometry/fastDistanceField.h"

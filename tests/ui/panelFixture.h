@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/sceneConfiguration.h"
+#include "config/sceneConfiguration.h"
 #include "geometry/bdTree.h"
 #include "geometry/bdTreeRadiusCoefficients.h"
 #include "geometry/distanceGrid.h"
@@ -17,7 +17,7 @@
 #include "tests/geometry/treeFixtures.h"
 #include "ui/controlTable.h"
 #include "ui/orbitCamera.h"
-#include "ui/panelCallbacks.h"
+#include "scene/panelCallbacks.h"
 
 struct PanelFixture {
     explicit PanelFixture(bool developerMode = false) {

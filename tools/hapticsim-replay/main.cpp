@@ -10,8 +10,8 @@
 
 #include "io/fatalErrors.h"
 #include "io/memoryBudget.h"
-#include "app/hapticScene.h"
-#include "app/sceneConfiguration.h"
+#include "config/sceneConfiguration.h"
+#include "scene/sceneAssembly.h"
 #include "device/deviceSetup.h"
 #include "device/schedulerControl.h"
 #include "device/simulatedDeviceControl.h"
@@ -27,6 +27,9 @@ namespace {
 
 SceneConfiguration config;
 OptionString deviceName;
+// The panel's variables at their initial values: the replay applies the
+// same settings as the interactive program, from the same table.
+PanelVariables panelVariables;
 
 void applyOverrides(const ReplayOptions& o, SceneConfiguration& c) {
     if (o.budget > 0) c.maxNumProcessedNodes = o.budget;
@@ -110,8 +113,10 @@ int runReplay(int argc, char** argv) {
     const std::string what = "a replay of " + std::to_string(ticks) + " ticks";
     if (!fitsInMemoryOrSay(static_cast<std::uint64_t>(ticks) * perTick, what.c_str())) return 1;
 
-    HapticScene scene;
-    assembleHapticScene(config, scene);
+    static AssembledScene assembled;
+    PanelContext settings{config, panelVariables};
+    assembleScene(config, assembled, settings);
+    HapticScene& scene = assembled.haptic;
     setRate(scene, options.rate);
     initializeDevice();
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/hapticScene.h"
+#include "scene/hapticScene.h"
 #include "geometry/distanceGrid.h"
 #include "io/matrixFile.h"
 #include "support/captureStdout.h"

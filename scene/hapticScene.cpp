@@ -1,4 +1,4 @@
-#include "app/hapticScene.h"
+#include "scene/hapticScene.h"
 
 #include <cfloat>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/tuningConstants.h"
 #include "device/schedulerControl.h"
 #include "geometry/loadDistanceGrid.h"
 #include "geometry/radiusCorrectionStartup.h"
@@ -54,10 +55,11 @@ std::vector<double> toDoubles(const std::vector<float>& values) { return {values
 void createCamera(const SceneConfiguration& c, HapticScene& scene) {
     const double focus[3] = {c.focusPositionX, c.focusPositionY, c.focusPositionZ}, up[3] = {0, 1, 0};
     scene.camera = std::make_unique<OrbitCamera>(c.cameraRadius, c.cameraLongitude * kPi / 180.0,
-                                                 c.cameraLattitude * kPi / 180.0, focus, up, 0.05,
+                                                 c.cameraLattitude * kPi / 180.0, focus, up,
+                                                 tuning::kCameraTurnSpeedRad,
                                                  1.0 / c.virtualToPhysicalPositionFactor);
-    scene.nearClip = 0.01 * c.cameraRadius;
-    scene.farClip = 100.0 * c.cameraRadius;
+    scene.nearClip = tuning::kNearClipPerRadius * c.cameraRadius;
+    scene.farClip = tuning::kFarClipPerRadius * c.cameraRadius;
 }
 
 void loadPointShell(const SceneConfiguration& c, HapticScene& scene) {
@@ -107,15 +109,16 @@ void buildIntegrator(const SceneConfiguration& c, HapticScene& scene) {
             std::exit(1);
         }
         scene.stiffness = std::make_unique<StiffnessPolynomial>(*scene.cubic);
-        if (r >= kFusedForceModelFromModes)
+        if (r >= tuning::kFusedForceModelFromModes)
             scene.forceModel = std::make_unique<FusedPolynomialForceModel>(*scene.cubic, *scene.stiffness);
         else
             scene.forceModel = std::make_unique<PolynomialForceModel>(*scene.cubic, *scene.stiffness);
     }
     scene.integrator = std::make_unique<ReducedNewmarkSolver>(
-        r, 0.001, mass.data(), scene.forceModel.get(), ReducedNewmarkSolver::kPositiveDefinite, c.dampingMassCoef,
-        c.dampingStiffnessCoef, 1, 1e-6, 0.25, 0.5);
-    scene.integrator->changeTimestep(0.001);
+        r, tuning::kServoTimestepS, mass.data(), scene.forceModel.get(), ReducedNewmarkSolver::kPositiveDefinite,
+        c.dampingMassCoef, c.dampingStiffnessCoef, tuning::kNewmarkIterations, tuning::kNewmarkEpsilon,
+        tuning::kNewmarkBeta, tuning::kNewmarkGamma);
+    scene.integrator->changeTimestep(tuning::kServoTimestepS);
     // The polynomial is stored divided by the lowest frequency squared; every
     // program that steps the model needs the same scaling back.
     const double f = c.baseFrequency;
@@ -140,7 +143,7 @@ void loadContactGeometry(const SceneConfiguration& c, HapticScene& scene) {
     }
     const auto& spacing = grid->gridSpacing();
     const double x = spacing[0], y = spacing[1], z = spacing[2];
-    if (std::fabs(y - x) / x > 1e-6 || std::fabs(z - x) / x > 1e-6) {
+    if (std::fabs(y - x) / x > tuning::kCubicCellTolerance || std::fabs(z - x) / x > tuning::kCubicCellTolerance) {
         std::printf("Error: the distance field appears to have a non-cubic bounding box.\n");
         std::printf("gridX: %G gridY: %G gridZ: %G\n", x, y, z);
         std::exit(1);
@@ -239,32 +242,4 @@ void setRecordingDefaults(HapticScene& scene) {
     scene.pointShellModesDouble.shrink_to_fit();
 }
 
-void applyHapticControls(const SceneConfiguration& c, HapticScene& scene) {
-    HapticState& s = *scene.state;
-    s.coupling.staticDamping.store(c.staticDamping, kRelaxed);
-    s.switches.forceSafetySwitch.store(c.enableForceSafetySwitch, kRelaxed);
-    s.contactSettings.useVoxmap.store(0, kRelaxed);
-    scene.integrator->setDampingMassCoef(c.dampingMassCoef);
-    scene.integrator->setDampingStiffnessCoef(c.dampingStiffnessCoef);
-}
-
 void publishHapticState(HapticScene& scene) { bindServoTick(hapticServoTickCallback, scene.state.get()); }
-
-void assembleHapticScene(SceneConfiguration& config, HapticScene& scene) {
-    createCamera(config, scene);
-    loadPointShell(config, scene);
-    loadModalData(config, scene);
-    buildIntegrator(config, scene);
-    createHapticState(config, scene);
-    loadContactGeometry(config, scene);
-    deriveSceneCouplingParameters(config, scene);
-    loadBDTree(config, scene);
-    loadNormalCorrection(config, scene);
-    attachPointShell(config, scene);
-    applySceneSwitches(config, scene);
-    placeRigidObject(scene);
-    loadNormals(config, scene);
-    setRecordingDefaults(scene);
-    applyHapticControls(config, scene);
-    publishHapticState(scene);
-}

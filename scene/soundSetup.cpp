@@ -1,4 +1,4 @@
-#include "app/soundSetup.h"
+#include "scene/soundSetup.h"
 
 #include <algorithm>
 #include <cctype>

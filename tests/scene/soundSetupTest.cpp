@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/soundSetup.h"
+#include "scene/soundSetup.h"
 #include "io/matrixFile.h"
 #include "support/captureStdout.h"
 #include "support/tempDir.h"

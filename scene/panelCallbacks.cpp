@@ -1,4 +1,4 @@
-#include "ui/panelCallbacks.h"
+#include "scene/panelCallbacks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,6 @@
 #include "reduced/soundDecayScaling.h"
 #include "servo/couplingParameters.h"
 #include "servo/hapticState.h"
-#include "ui/controlTable.h"
 #include "ui/orbitCamera.h"
 
 namespace panel {
@@ -258,21 +257,6 @@ void exitProgram(PanelContext& c) {
     // exit() destroys the scene's objects and then closes the windows and
     // the display (graphics/glutDisplay.h).
     std::exit(0);
-}
-
-void applyAllControls(PanelContext& c) {
-    static constexpr ControlCallback kOrder[] = {
-        renderForces,          renderTorques,      enableDeformations, enableBDTree,      temporalCoherence,
-        rotationalDOFs,        displayContactInfo, displayBDTree,      couplingStiffness, torqueForceBalance,
-        renderedTorqueStiffness, saturationEnable, maxVoxelPenetrationDepth, maxVelocity,  maxAngularVelocity,
-        compliance,            maxProcessedNodes,  maxRenderedNodeLevel, staticDamping,   lowestFrequency,
-        useVoxmap,             gracefulDegradation, forceSafetySwitch, playbackForces,    massDamping,
-        stiffnessDamping};
-    for (ControlCallback callback : kOrder) callback(c);
-    if (c.sound) {
-        decayTimeScaling(c);
-        amplitude(c);
-    }
 }
 
 }  // namespace panel

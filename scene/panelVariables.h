@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "app/sceneConfiguration.h"
+#include "config/sceneConfiguration.h"
 
 class HapticState;
 class ReducedNewmarkSolver;

@@ -1,4 +1,4 @@
-#include "app/sceneConfiguration.h"
+#include "config/sceneConfiguration.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +89,56 @@ TEST(SceneConfiguration, HomePositionKeysWithBrackets) {
     Loaded l = load("*virtualObjectHomePos[0]\n1\n*virtualObjectHomePos[1]\n2\n*virtualObjectHomePos[2]\n3\n");
     EXPECT_FLOAT_EQ(l.scene.virtualObjectHomePos[0], 1.0f);
     EXPECT_FLOAT_EQ(l.scene.virtualObjectHomePos[2], 3.0f);
+}
+
+// Values that hang, crash or silently disable the simulation are refused
+// when read, naming the key, the value, the file and the range.
+TEST(SceneConfigurationDeathTest, ValuesOutsideTheirRangeAreRefused) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* range;  // as a pattern
+    };
+    const Case cases[] = {
+        {"kVC", "-1", "\\[0.001, inf\\)"},  // a NaN matrix in the coupling's singular-value solve
+        {"virtualToPhysicalPositionFactor", "0", "\\(-inf, 0\\) or \\(0, inf\\)"},  // the camera map divides by it
+        {"staticDamping", "2", "\\[0, 1\\]"},
+        {"maxNumProcessedNodes", "0", "\\[1, inf\\)"},
+        {"maxNumProcessedNodesLowRatio", "1.5", "\\[0, 1.000001\\]"},
+        {"cameraRadius", "0", "\\(0, inf\\)"},
+        {"baseFrequency", "0", "\\[0.01, inf\\)"},
+        {"dampingMassCoef", "-0.5", "\\[0, inf\\)"},
+        {"maxVelocity", "0.5", "\\[1, inf\\)"},
+        {"backgroundColorG", "256", "\\[0, 255\\]"},
+        {"enableForces", "2", "\\[0, 1\\]"},
+        {"windowWidth", "0", "\\[1, 16384\\]"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.write("scene.config", std::string("*") + c.key + "\n" + c.value + "\n");
+        SceneConfiguration scene{};
+        const std::string message = std::string("Error: the value ") + c.value + " of key " + c.key +
+                                    " in .*scene.config is outside its range " + c.range + ".";
+        EXPECT_EXIT(
+            {
+                stdoutToStderr();
+                readSceneConfiguration(path.c_str(), false, scene);
+            },
+            testing::ExitedWithCode(1), message)
+            << c.key;
+    }
+}
+
+TEST(SceneConfiguration, ValuesAtTheEndsOfTheirRangesAreKept) {
+    Loaded l = load(
+        "*kVC\n0.001\n*staticDamping\n1\n*virtualToPhysicalPositionFactor\n-2\n"
+        "*maxNumProcessedNodesLowRatio\n1.000001\n*maxNumProcessedNodes\n1\n*backgroundColorR\n0\n");
+    EXPECT_FLOAT_EQ(l.scene.kVC, 0.001f);
+    EXPECT_FLOAT_EQ(l.scene.staticDamping, 1.0f);
+    EXPECT_FLOAT_EQ(l.scene.virtualToPhysicalPositionFactor, -2.0f);
+    EXPECT_DOUBLE_EQ(l.scene.maxNumProcessedNodesLowRatio, 1.000001);
+    EXPECT_EQ(l.scene.maxNumProcessedNodes, 1);
+    EXPECT_EQ(l.scene.backgroundColorR, 0);
 }
 
 TEST(SceneConfiguration, MissingFileGoesOnWithDefaults) {

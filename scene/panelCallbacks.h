@@ -1,10 +1,11 @@
 #pragma once
 // What the control panel's controls do: clamp the value they edit and push
 // it (or what derives from it) into the shared state, the integrator or the
-// sound filters. Each takes the panel context; the table binds them to
-// their controls.
+// sound filters. Each takes the panel context; the setting table
+// (settingTable.h) lists those that are settings, and the control table binds
+// them to their controls.
 
-#include "ui/panelVariables.h"
+#include "scene/panelVariables.h"
 
 namespace panel {
 
@@ -59,8 +60,5 @@ void stopRecording(PanelContext& c);
 
 // Recomputes the two stiffness read-outs and their texts.
 void updateReadouts(PanelContext& c);
-
-// Every control's effect once, in the order the scene assembly needs.
-void applyAllControls(PanelContext& c);
 
 }  // namespace panel

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/sceneConfiguration.h"
+#include "config/sceneConfiguration.h"
 
 void readDeviceNameFile(char* deviceName) {
     const std::string path = std::string(kConfigFolder) + "phantomName.txt";
@@ -21,6 +21,7 @@ void readSceneConfiguration(const char* path, bool developerMode, SceneConfigura
     registerSceneKeys(file, scene, developerMode);
     file.readOptionFile(path);  // errors are reported; the defaults stand in
     file.printOptionValues();
+    checkSceneKeyRanges(file, scene, developerMode, path);
 
     scene.kWallGiven = scene.kWall >= 0.0f;
     if (!scene.kWallGiven) scene.kWall = 0.0f;

@@ -46,10 +46,16 @@ inline constexpr const char* kConfigFolder = "configFiles/";
 // Registers every scene key on `file`, in the fixed order, with its default.
 void registerSceneKeys(OptionFile& file, SceneConfiguration& scene, bool developerMode);
 
+// Ends the process with status 1, after a message naming the key, its value,
+// `path` and the range, when a numeric key holds a value outside the range
+// in which the simulation means something.
+void checkSceneKeyRanges(const OptionFile& file, SceneConfiguration& scene, bool developerMode, const char* path);
+
 // Reads configFiles/phantomName.txt into `deviceName`; a missing or malformed
 // file ends the process with status 1.
 void readDeviceNameFile(char* deviceName);
 
 // Reads the scene file at `path` and prints the settings. Errors in the file
-// are reported and reading goes on with the defaults.
+// are reported and reading goes on with the defaults; a value outside its
+// key's range ends the process with status 1.
 void readSceneConfiguration(const char* path, bool developerMode, SceneConfiguration& scene);
