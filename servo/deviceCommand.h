@@ -12,10 +12,11 @@ struct DeviceCommand {
     float sentTorque[3];
 };
 
-// Steps 18 to 23 of the tick: F_vc and T_vc in scene coordinates. A force of
-// 8.5 N or more while forces are rendered prints the maximum-force message;
-// with the safety switch on it ends the process with status 1 (after
-// writing a running recording), otherwise it is scaled to 8.49 N.
+// Steps 18 to 23 of the tick: F_vc and T_vc in scene coordinates, mapped
+// back with the tick's camera map (state.tickMap). A force of 8.5 N or more
+// while forces are rendered prints the maximum-force message; with the
+// safety switch on it ends the process with status 1 (after writing a
+// running recording), otherwise it is scaled to 8.49 N.
 DeviceCommand commandDevice(HapticState& state, const float forceVc[3], const float torqueVc[3], bool rotational,
                             bool replaying);
 
