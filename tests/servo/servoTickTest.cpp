@@ -207,4 +207,21 @@ TEST_F(ServoTick, TorqueXAndYCarryTheAxisFactor) {
     EXPECT_EQ(command.torque[2], 0.0f);
 }
 
+// Each stage from its checkpoints; "Render force" is the mean scheduler
+// stamp minus the coupling's checkpoint, whatever the time since start-up.
+TEST(StageDurations, RenderForceIsTheSchedulerStampMinusTheCouplingTime) {
+    ServoTiming t;
+    t.timeSetState = 1e-6;
+    t.timeTraversal = 5e-6;
+    t.timeEnvironmentStiffness = 6e-6;
+    t.timeDeformations = 10e-6;
+    t.timeVC = 12e-6;
+    for (int i = 0; i < kStatisticsRingSize; ++i) t.schedulerStamp.addAdvancingFirst(20e-6);
+    t.lastTickTime = 3.0;
+    double seconds[6];
+    stageDurations(t, seconds);
+    const double expected[6] = {1e-6, 4e-6, 1e-6, 4e-6, 2e-6, 8e-6};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(seconds[i], expected[i], 1e-12) << i;
+}
+
 }  // namespace
