@@ -90,6 +90,66 @@ TEST_F(ServoTick, CameraTurnsBetweenTwoTicksAllKeepTheObjectStill) {
     }
 }
 
+// The handle turned 0.3 rad about x away from the object: one tick turns the
+// object by the step angle, and the torque sent is that of the spring after
+// the step, k_rot vec(q_e) for the new pose, through the map, the output
+// scale, the ramp and the axis factor.
+TEST_F(ServoTick, TorqueSentIsTheSpringsAfterTheStep) {
+    build();
+    const float c = std::cos(0.3f), s = std::sin(0.3f);
+    feed({0, 0, 0}, 0, {1, 0, 0, 0, c, -s, 0, s, c});
+    ticks(1);
+    float p[3], Ro[9], Rd[9];
+    state->copyObjectPose(p, Ro);
+    state->copyDevicePose(p, Rd);
+    // E = Ro Rdᵀ; q_e = (w, v) with v = (E21 - E12, E02 - E20, E10 - E01) / (4 w).
+    double E[9] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) E[3 * i + j] += double(Ro[3 * i + k]) * Rd[3 * j + k];
+    const double w = 0.5 * std::sqrt(1.0 + E[0] + E[4] + E[8]);
+    const double kRot = state->coupling.couplingTorqueStiffness.load();
+    const std::array<float, 3> sceneTorque = {float(kRot * (E[7] - E[5]) / (4 * w)),
+                                              float(kRot * (E[2] - E[6]) / (4 * w)),
+                                              float(kRot * (E[3] - E[1]) / (4 * w))};
+    // The object moved by the step angle only: the error is still large.
+    EXPECT_NEAR(std::acos(std::min(1.0, w)) * 2, 0.3 - state->limits.maxStepAngle.load(), 1e-4);
+    const std::array<float, 3> device = deviceOf(sceneTorque);
+    const float scale = state->coupling.torqueOutputScale.load() * kRamp;
+    const std::array<float, 3> expected = {3.029f * scale * device[0], 3.029f * scale * device[1], scale * device[2]};
+    const auto torque = appliedTorque();
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(torque[a], expected[a], 1e-3f * std::fabs(expected[0])) << a;
+}
+
+// Without rotations the object takes the handle's mapped orientation at
+// once, fixed at the switch, whatever the handle does next; no torque.
+TEST_F(ServoTick, ThreeDegreesOfFreedomHoldTheOrientationOfTheSwitch) {
+    build();
+    const float c = std::cos(0.3f), s = std::sin(0.3f);
+    const std::array<float, 9> turned = {1, 0, 0, 0, c, -s, 0, s, c};
+    feed({0, 0, 0}, 0, turned);
+    ticks(1);
+    state->setRotationalDOFs(0);
+    ticks(1);
+    // The map's rotation (columns: device x, y, z in the scene) times the handle's.
+    const std::array<double, 4> m = mapAt(kLongitude);
+    const double M[9] = {m[0], 0, m[1], 0, 1, 0, m[2], 0, m[3]};
+    auto expectHeld = [&] {
+        const auto R = objectRotation();
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                double e = 0.0;
+                for (int k = 0; k < 3; ++k) e += M[3 * i + k] * turned[3 * k + j];
+                EXPECT_NEAR(R[3 * i + j], e, 1e-5) << i << j;
+            }
+        expectNear(appliedTorque(), {0, 0, 0}, 0);
+    };
+    expectHeld();
+    feed({0, 0, 0}, 0, {c, -s, 0, s, c, 0, 0, 0, 1});
+    ticks(3);
+    expectHeld();
+}
+
 TEST_F(ServoTick, ContactTicksAllocateNothing) {
     build(-0.05f);  // the patch inside the object
     feed({0.0f, 0.0f, 0.1f});
