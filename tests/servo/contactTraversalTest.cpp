@@ -207,7 +207,9 @@ TEST(ContactTraversal, DeformedShellIsFoundThroughTheSphereBounds) {
         f.reduced.qAbs[1] = 0.25f;
         const ContactResult& r = f.evaluate();
         EXPECT_EQ(r.pointsInContact, bound > 0 ? 1 : 0);
-        if (bound > 0) EXPECT_NEAR(r.minDistance, -0.05f, 1e-5f);
+        if (bound > 0) {
+            EXPECT_NEAR(r.minDistance, -0.05f, 1e-5f);
+        }
     }
 }
 
