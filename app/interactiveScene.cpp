@@ -30,8 +30,6 @@ void connectUi(InteractiveScene& scene, UiScene& ui) {
     ui.tree = h.state->traversal.attached() ? &h.tree : nullptr;
     ui.fieldBox = h.fieldBox;
     HapticState* state = h.state.get();
-    // Turning the camera turns the device map; the object keeps its place.
-    h.camera->setTurnListener([state](const double A[9]) { state->rotateObject(A); });
     ReducedNewmarkSolver* integrator = h.integrator.get();
     scene.rateTargets = std::make_unique<ServoRateTargets>(ServoRateTargets{
         state->rate, state->limits, [integrator](double dt) { integrator->changeTimestep(dt); }});

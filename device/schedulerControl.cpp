@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "device/deviceErrors.h"
+#include "device/deviceRuntime.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ void stopScheduler() {
     hdStopScheduler();
     exitOnDeviceError("Failed to stop the scheduler.");
 }
+
+bool schedulerRunning() { return deviceRuntime().scheduler.running(); }
 
 HDSchedulerHandle scheduleServo() {
     startScheduler();

@@ -12,6 +12,8 @@ void bindServoTick(ServoTickFunction tick, void* state);
 // Both end the program through the device error pattern on failure.
 void startScheduler();
 void stopScheduler();
+// Whether the scheduler thread runs (and may be inside the servo callback).
+bool schedulerRunning();
 
 // Starts the scheduler and schedules servoCallbackWrapper; keeps and returns
 // the callback handle.

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <memory>
 
+#include "device/deviceMap.h"
 #include "servo/hapticState.h"
 #include "support/fuzzSupport.h"
-#include "ui/orbitCamera.h"
 
 namespace {
 constexpr int kPoints = 4;
 
 HapticState& state() {
-    static const double focus[3] = {0, 0, 0}, up[3] = {0, 1, 0};
-    static OrbitCamera camera(10.0, 0.0, 0.0, focus, up, 0.05, 1.0);
-    static HapticState s(camera, 1.0f, 1, 1);
+    static const double focus[3] = {0, 0, 0};
+    static DeviceMap deviceMap(0.0, focus, 1.0);
+    static HapticState s(deviceMap, 1.0f, 1, 1);
     return s;
 }
 }  // namespace

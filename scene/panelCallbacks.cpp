@@ -11,7 +11,6 @@
 #include "reduced/soundDecayScaling.h"
 #include "servo/couplingParameters.h"
 #include "servo/hapticState.h"
-#include "ui/orbitCamera.h"
 
 namespace panel {
 namespace {
@@ -27,7 +26,7 @@ void recomputeCoupling(PanelContext& c) {
     HapticState& state = *c.state;
     CouplingInputs in{s.kVC, s.kWall, s.forceToTorqueFactor, s.renderedTorqueStiffness,
                       s.maxVelocity, s.maxAngularVelocity, s.maxVoxelPenetrationDepth};
-    deriveCouplingParameters(in, state.camera.positionScale(), state.forceUnitScale,
+    deriveCouplingParameters(in, state.deviceMap.positionScale(), state.forceUnitScale,
                              state.rate.timestep.load(kRelaxed), state.contactScene.voxelSize[0], state.coupling,
                              state.limits);
 }
@@ -43,7 +42,7 @@ bool hasTree(const PanelContext& c) { return c.state->traversal.attached(); }
 
 void updateReadouts(PanelContext& c) {
     const HapticState& state = *c.state;
-    const double s = state.camera.positionScale();
+    const double s = state.deviceMap.positionScale();
     const float u = state.forceUnitScale;
     const float kVc = state.coupling.couplingStiffness.load(kRelaxed);
     const float kEnv = state.coupling.environmentStiffness.load(kRelaxed);

@@ -2,6 +2,7 @@
 
 #include "servo/contactEvaluation.h"
 #include "servo/pointEvaluation.h"
+#include "servo/temporalCoherence.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ void traverseBDTree(const ContactScene& scene, const ContactSettings& settings, 
                     TraversalBuffers& t, ReducedModelBuffers& reduced, ContactMutexes mutexes,
                     ContactResult& result) {
     std::lock_guard<std::mutex> treeLock(mutexes.tree);
+    resetCoherenceAfterJump(t, tick);
     PointEvaluator evaluator(scene, settings, tick.objectRotation, tick.objectPosition, reduced, result);
     const Walk walk{t.tree,         *scene.radiusCoefficients, t.queue.data(), t.queueDistance.data(),
                     t.nextCheckTick.data(), tick.tickCount,

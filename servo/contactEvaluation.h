@@ -18,6 +18,7 @@ struct ContactTick {
     float objectPosition[3];
     int tickCount;              // ticks since start
     float maxStepDisplacement;  // farthest the object moves in one tick
+    float maxStepAngle;         // largest turn of the object in one tick, rad
 };
 
 // The state's mutexes that contact takes: treeMutex around the whole

@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "servo/hapticState.h"
-#include "ui/orbitCamera.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ void limitForce(HapticState& state, float F[3]) {
     if (m < tuning::kMaxDeviceForceN) return;
     std::printf("Maximum force exceeded. Force was: %f %f %f. Magnitude: %f.\n", F[0], F[1], F[2], m);
     if (state.switches.forceSafetySwitch.load(kRelaxed) != 0) {
-        if (state.recording.running.load(kRelaxed)) state.finishRecording();
+        if (state.recording.running.load(kRelaxed)) state.finishRecordingRun();
         std::fflush(stdout);
         std::exit(1);
     }
@@ -32,10 +31,10 @@ DeviceCommand commandDevice(HapticState& state, const float forceVc[3], const fl
                             bool replaying) {
     DeviceCommand c{};
     const float ramp = state.ramp.forceRampFactor.load(kRelaxed);
-    state.camera.sceneToDevice(forceVc, c.force);
+    state.tickMap.sceneToDevice(forceVc, c.force);
     for (float& f : c.force) f *= state.forceUnitScale * ramp;
     if (rotational) {
-        state.camera.sceneToDevice(torqueVc, c.torque);
+        state.tickMap.sceneToDevice(torqueVc, c.torque);
         const float scale = state.coupling.torqueOutputScale.load(kRelaxed) * ramp;
         for (float& t : c.torque) t *= scale;
         c.torque[0] *= tuning::kTorqueAxisFactor;

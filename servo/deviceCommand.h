@@ -12,9 +12,10 @@ struct DeviceCommand {
     float sentTorque[3];
 };
 
-// The coupling's force F_vc and torque T_vc, in scene coordinates, mapped to
-// the device, limited, ramped for the motors' temperature and sent. A force
-// of tuning::kMaxDeviceForceN or more while forces are rendered prints the
+// The coupling's force F_vc and torque T_vc, in scene coordinates, mapped
+// back to the device with the tick's camera map (state.tickMap), limited,
+// ramped for the motors' temperature and sent. A force of
+// tuning::kMaxDeviceForceN or more while forces are rendered prints the
 // maximum-force message; with the safety switch on it ends the process with
 // status 1 (after writing a running recording), otherwise it is scaled to
 // tuning::kClampedDeviceForceN.

@@ -11,7 +11,6 @@
 #include "servo/objectMotion.h"
 #include "servo/virtualCoupling.h"
 #include "servo/workspaceIndexing.h"
-#include "ui/orbitCamera.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ void sendOutput(const float force[3], const float torque[3]) {
 // The effective transform mapped into the scene and published.
 void publishDevicePose(HapticState& s, const float R[9], const float p[3]) {
     float Rs[9], ps[3];
-    s.camera.deviceToScene(R, p, Rs, ps);
+    s.tickMap.deviceToScene(R, p, Rs, ps);
     std::lock_guard lock(s.devicePoseMutex);
     for (int a = 0; a < 3; ++a) s.poses.devicePosition[a] = ps[a] + s.poses.homeOffset[a];
     std::copy(Rs, Rs + 9, s.poses.deviceRotation);
@@ -55,6 +54,7 @@ ContactTick contactTick(const HapticState& s) {
     std::copy(s.poses.objectPosition, s.poses.objectPosition + 3, tick.objectPosition);
     tick.tickCount = s.timing.tickCount.load(kRelaxed);
     tick.maxStepDisplacement = s.limits.maxStepDisplacement.load(kRelaxed);
+    tick.maxStepAngle = s.limits.maxStepAngle.load(kRelaxed);
     return tick;
 }
 
@@ -100,13 +100,13 @@ void recordFrame(HapticState& s, const float T[16], const DeviceCommand& command
         frame[kFrame::renderedLevel] = static_cast<float>(s.traversal.renderedLevel.load(kRelaxed) + 1);
     }
     rec.playbackIndex.store(index + 1, kRelaxed);
-    if (index + 1 >= rec.playbackLength) s.finishRecording();
+    if (index + 1 >= rec.playbackLength) s.finishRecordingRun();
 }
 
 // The button and the pose read, with workspace indexing: the effective
 // device transform T. False while the button holds the simulation still
 // (zero output sent, frame closed).
-bool readEffectivePose(HapticState& s, HHD device, bool replaying, float T[16]) {
+bool readEffectivePose(HapticState& s, HHD device, bool replaying, bool rotational, float T[16]) {
     if (replaying) {
         const RecordingBuffers& rec = s.recording;
         const int frame = std::min(rec.playbackIndex.load(kRelaxed), rec.playbackLength - 1);
@@ -127,7 +127,7 @@ bool readEffectivePose(HapticState& s, HHD device, bool replaying, float T[16]) 
         recordSchedulerStamp(s.timing, hdGetSchedulerTimeStamp());
         return false;
     }
-    trackWithIndexing(s.indexing, s.switches.rotationalDOFs.load(kRelaxed) != 0, R, p);
+    trackWithIndexing(s.indexing, rotational, s.tickMap, R, p);
     joinTransform(R, p, T);
     return true;
 }
@@ -141,9 +141,12 @@ void hapticServoTick(HapticState& s) {
     s.timing.beginFrameTime.store(s.timing.sinceTickStart(), kRelaxed);
 
     const bool replaying = s.recording.running.load(kRelaxed) && s.recording.readBufferEnabled.load(kRelaxed);
-    float T[16];
-    if (!readEffectivePose(s, device, replaying, T)) return;
+    // Read once: every stage of this tick maps with the same camera map and
+    // works in the same number of degrees of freedom.
+    s.tickMap = s.deviceMap.frame();
     const bool rotational = s.switches.rotationalDOFs.load(kRelaxed) != 0;
+    float T[16];
+    if (!readEffectivePose(s, device, replaying, rotational, T)) return;
 
     float R[9], p[3];
     splitTransform(T, R, p);

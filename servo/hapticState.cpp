@@ -12,7 +12,6 @@
 #include "io/matrixFile.h"
 #include "reduced/reducedNewmarkSolver.h"
 #include "servo/pointNormal.h"
-#include "ui/orbitCamera.h"
 
 namespace {
 
@@ -20,14 +19,15 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 
 }  // namespace
 
-HapticState::HapticState(OrbitCamera& cam, float unitScale, int renderForces, int renderTorques)
-    : camera(cam), forceUnitScale(unitScale) {
+HapticState::HapticState(const DeviceMap& map, float unitScale, int renderForces, int renderTorques)
+    : deviceMap(map), tickMap(map.frame()), forceUnitScale(unitScale) {
+    indexing.appliedLongitude = tickMap.longitude;
     switches.renderForces.store(renderForces, kRelaxed);
     switches.renderTorques.store(renderTorques, kRelaxed);
     const double dt = rate.timestep.load(kRelaxed);
     std::fill(std::begin(timing.period.ring), std::end(timing.period.ring), dt);
     timing.period.mean.store(dt, kRelaxed);
-    defaultCouplingParameters(camera.positionScale(), forceUnitScale, dt, coupling, limits);
+    defaultCouplingParameters(tickMap.positionScale, forceUnitScale, dt, coupling, limits);
     reduced.allocate(0);
     displayQFloat_ = allocateAlignedFloats(static_cast<std::size_t>(reduced.paddedLength));
 }
@@ -67,11 +67,11 @@ void HapticState::attachDistanceField(const DistanceGrid& grid, const float home
 }
 
 void HapticState::setInitialPose(const float homePosition[3]) {
-    double focus[3];
-    camera.getFocus(focus);
+    const DeviceMapFrame map = deviceMap.frame();
+    const double* focus = map.focus;
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, origin[3] = {0, 0, 0};
     float R[9], t[3];
-    camera.deviceToScene(identity, origin, R, t);
+    map.deviceToScene(identity, origin, R, t);
     for (int a = 0; a < 3; ++a) {
         poses.homeOffset[a] = static_cast<float>(homePosition[a] - focus[a]);
         poses.objectPosition[a] = static_cast<float>(focus[a] + poses.homeOffset[a]);
@@ -136,13 +136,7 @@ int HapticState::setDeformableDistanceFieldEnabled(int, int*) {
 void HapticState::setRotationalDOFs(int v) {
     const int old = switches.rotationalDOFs.exchange(v, kRelaxed);
     if ((old != 0) == (v != 0)) return;
-    (v != 0 ? indexing.rotationalDOFsSwitchedOn : indexing.rotationalDOFsSwitchedOff).store(1, kRelaxed);
     coupling.couplingDOFs.store(v != 0 ? 6 : 3, kRelaxed);
-}
-
-void HapticState::rotateObject(const double A[9]) {
-    for (int k = 0; k < 9; ++k) indexing.pendingRotation[k].store(static_cast<float>(A[k]), kRelaxed);
-    indexing.rotatePending.store(1, std::memory_order_release);
 }
 
 void HapticState::copyReducedCoordinates(double* q) {
@@ -206,7 +200,17 @@ void HapticState::restartAfterRecording() {
 }
 
 void HapticState::finishRecording() {
-    if (recording.running.load(kRelaxed) && recording.writeBufferEnabled.load(kRelaxed)) {
+    if (!recording.running.load(std::memory_order_acquire)) return;
+    // The servo may be in the middle of a frame, or ending the run itself.
+    const bool servoRunning = schedulerRunning();
+    if (servoRunning) stopScheduler();
+    finishRecordingRun();
+    if (servoRunning) startScheduler();
+}
+
+bool HapticState::finishRecordingRun() {
+    if (!recording.running.load(kRelaxed)) return false;
+    if (recording.writeBufferEnabled.load(kRelaxed)) {
         const int frames = std::min(recording.playbackIndex.load(kRelaxed), recording.recordingCapacity);
         writeMatrixFloat(recording.writeBufferPath.c_str(), kFrameFloats, frames, recording.writeBuffer.data());
     }
@@ -214,7 +218,9 @@ void HapticState::finishRecording() {
         setRenderForces(0);
         setRenderTorques(0);
     }
-    recording.running.store(false, kRelaxed);
     recording.readBufferEnabled.store(false, kRelaxed);
     recording.writeBufferEnabled.store(false, kRelaxed);
+    // Last: the main thread may refill the buffers once it sees the run over.
+    recording.running.store(false, std::memory_order_release);
+    return true;
 }

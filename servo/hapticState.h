@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "device/deviceMap.h"
 #include "device/forceRamp.h"
 #include "device/servoRate.h"
 #include "servo/contactResult.h"
@@ -27,7 +28,6 @@
 #include "servo/switches.h"
 #include "servo/traversalBuffers.h"
 
-class OrbitCamera;
 class DistanceGrid;
 class ReducedNewmarkSolver;
 
@@ -35,7 +35,7 @@ class HapticState {
 public:
     // Sets the initial values, the temperature factors and the default
     // coupling parameters.
-    HapticState(OrbitCamera& camera, float forceUnitScale, int renderForces, int renderTorques);
+    HapticState(const DeviceMap& deviceMap, float forceUnitScale, int renderForces, int renderTorques);
     HapticState(const HapticState&) = delete;
     HapticState& operator=(const HapticState&) = delete;
 
@@ -67,12 +67,9 @@ public:
     void setDeformationsEnabled(int v);
     // No deformable distance field exists yet: the flag stays 0.
     int setDeformableDistanceFieldEnabled(int v, int* useVoxmapControl);
-    // Switching rotations raises the one-shot flag that keeps the effective
-    // rotation continuous.
+    // The servo keeps the effective rotation continuous across the switch
+    // at the first tick that sees it.
     void setRotationalDOFs(int v);
-    // A = 3x3 row-major rotation; the servo rotates the effective device pose
-    // by it once.
-    void rotateObject(const double A[9]);
 
     // --- Copy-outs (main thread, each under its mutex) ---
 
@@ -92,9 +89,16 @@ public:
     // object to the device; a recording alone runs for the capacity),
     // returns the model to rest and starts the scheduler again.
     void restartAfterRecording();
-    // Writes the recorded frames when the write buffer is on, turns the
-    // output off after a replay and ends the run.
+    // Ends an active buffer run (see finishRecordingRun) from the main
+    // thread: a running scheduler is stopped first, so the servo is not
+    // writing the run while it ends, and started again afterwards.
     void finishRecording();
+    // Ends an active buffer run exactly once, whichever thread asks: writes
+    // the recorded frames when the write buffer is on, turns the output off
+    // after a replay and clears the run's flags. Returns whether this call
+    // ended it. Called by the servo tick, or by a caller that runs the ticks
+    // itself; the buffers must not be written meanwhile.
+    bool finishRecordingRun();
 
     int numModes() const { return reduced.r; }
     int numPoints() const { return contactScene.numPoints; }
@@ -103,7 +107,10 @@ public:
 
     // --- Members, by concern ---
 
-    OrbitCamera& camera;
+    const DeviceMap& deviceMap;
+    // The servo's copy of the map for the current tick: the pose is mapped
+    // in and the output mapped back with the same map.
+    DeviceMapFrame tickMap;
     const float forceUnitScale;
     ReducedNewmarkSolver* integrator = nullptr;
 

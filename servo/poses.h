@@ -2,8 +2,8 @@
 // The device and object poses in the scene, and the workspace-indexing
 // state of the servo tick. Published poses are written by the servo under
 // their mutexes (HapticState) and copied out by the main thread under the
-// same mutexes; the rest belongs to the servo thread, except the one-shot
-// requests the main thread raises, which are atomics.
+// same mutexes; the rest belongs to the servo thread (the display reads the
+// latch).
 
 #include <atomic>
 
@@ -24,9 +24,10 @@ struct WorkspaceIndexing {
     float pressRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float indexOffsetPosition[3] = {};
     float indexOffsetRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    // One-shot requests from the main thread.
-    std::atomic<float> pendingRotation[9] = {};
-    std::atomic<int> rotatePending{0};
-    std::atomic<int> rotationalDOFsSwitchedOn{0};
-    std::atomic<int> rotationalDOFsSwitchedOff{0};
+    // What the offsets were last adjusted for: the camera's longitude and
+    // the rotational-DOF switch. A tick that finds either changed adjusts
+    // the offsets once for the whole change, so several turns or switches
+    // between two ticks compose, and a switch and its adjustment are one.
+    double appliedLongitude = 0.0;
+    bool rotationalDOFsInUse = true;
 };

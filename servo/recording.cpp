@@ -2,8 +2,10 @@
 
 #include "io/matrixFile.h"
 
+// Acquire: the servo's last frames of a run it ended come before its
+// release of `running`, and the buffers are refilled after.
 int RecordingBuffers::loadReadBuffer(const char* path) {
-    if (running.load(std::memory_order_relaxed)) return 1;
+    if (running.load(std::memory_order_acquire)) return 1;
     readBufferEnabled.store(true, std::memory_order_relaxed);
     readBuffer.clear();
     playbackLength = 0;
@@ -21,7 +23,7 @@ int RecordingBuffers::loadReadBuffer(const char* path) {
 }
 
 int RecordingBuffers::prepareWriteBuffer(const char* path) {
-    if (running.load(std::memory_order_relaxed)) return 1;
+    if (running.load(std::memory_order_acquire)) return 1;
     writeBufferEnabled.store(true, std::memory_order_relaxed);
     writeBuffer.assign(static_cast<std::size_t>(kFrameFloats) * recordingCapacity, 0.0f);
     writeBufferPath = path;

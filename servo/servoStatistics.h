@@ -51,6 +51,12 @@ struct ServoTiming {
     double sinceTickStart() const { return std::chrono::duration<double>(Clock::now() - tickStart).count(); }
 };
 
+// The display's stage durations of the last tick, in seconds: "Set state",
+// "Point shell traversal", "Environment stiffness", "Deformations", "VC",
+// and "Render force" (the mean scheduler time stamp minus the coupling's
+// checkpoint). Main thread.
+void stageDurations(const ServoTiming& timing, double seconds[6]);
+
 struct ContactStatistics {
     std::atomic<int> pointsInContact{0};
     std::atomic<float> minDistance{0.0f};

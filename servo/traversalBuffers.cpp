@@ -32,6 +32,7 @@ void TraversalBuffers::attach(const ContactScene& scene) {
     tree.build(scene);
     const std::size_t numNodes = tree.nodes.size();
     nextCheckTick.assign(numNodes, 0);
+    lastTraversal = CoherencePose{};
     for (auto* list : {&spherePoints, &displaySpherePoints, &evaluatedPoints, &contactPoints, &displayEvaluatedPoints,
                        &displayContactPoints})
         list->assign(numNodes, 0);

@@ -12,6 +12,15 @@
 
 struct ContactScene;
 
+// The object's pose at the last traversal (temporalCoherence.h).
+struct CoherencePose {
+    bool valid = false;
+    float position[3] = {};
+    float rotation[9] = {};
+    int tickCount = 0;
+    float maxStepDisplacement = 0.0f;
+};
+
 struct TraversalBuffers {
     // Lays the tree and the point shell out for the traversal (scene.tree,
     // radiusCoefficients, modes, restPositions and numPoints must be set),
@@ -50,6 +59,7 @@ struct TraversalBuffers {
     std::vector<int> queue;            // budget + 1 node indices, breadth-first
     std::vector<float> queueDistance;  // distance of each queued node's centre point
     std::vector<int> nextCheckTick;    // per node: first tick it is evaluated again
+    CoherencePose lastTraversal;
 
     // Pruned spheres of this tick (centre point, radius), collected with
     // displayBDTree. At most one entry per node and tick, so sized by the

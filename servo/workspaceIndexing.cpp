@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/deviceMap.h"
 #include "servo/poses.h"
 
 namespace {
@@ -28,19 +29,26 @@ void release(WorkspaceIndexing& ix, bool rotationalDOFs, const float R[9], const
     if (rotationalDOFs) premultiplyTransposed(R, ix.pressRotation, ix.indexOffsetRotation);
 }
 
-void applyRotationalSwitches(WorkspaceIndexing& ix, const float R[9]) {
+// Keeps the effective rotation continuous across the switch.
+void applyRotationalSwitch(WorkspaceIndexing& ix, bool rotationalDOFs, const float R[9]) {
+    if (rotationalDOFs == ix.rotationalDOFsInUse) return;
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    if (ix.rotationalDOFsSwitchedOn.exchange(0, kRelaxed) != 0)
+    if (rotationalDOFs)
         premultiplyTransposed(R, identity, ix.indexOffsetRotation);
-    if (ix.rotationalDOFsSwitchedOff.exchange(0, kRelaxed) != 0) premultiply(R, ix.indexOffsetRotation);
+    else
+        premultiply(R, ix.indexOffsetRotation);
+    ix.rotationalDOFsInUse = rotationalDOFs;
 }
 
-// Rotates the effective pose by A about the device origin.
-void applyPendingRotation(WorkspaceIndexing& ix, const float R[9], const float p[3]) {
-    if (ix.rotatePending.load(std::memory_order_acquire) == 0) return;
+// Rotates the effective pose by A = M_new^T M_old about the device origin.
+void applyCameraTurn(WorkspaceIndexing& ix, const DeviceMapFrame& map, const float R[9], const float p[3]) {
+    if (map.longitude == ix.appliedLongitude) return;
+    double oldMap[4], turn[9];
+    deviceMapEntries(ix.appliedLongitude, oldMap);
+    cameraTurnRotation(map.m, oldMap, turn);
+    ix.appliedLongitude = map.longitude;
     float A[9];
-    for (int k = 0; k < 9; ++k) A[k] = ix.pendingRotation[k].load(kRelaxed);
-    ix.rotatePending.store(0, kRelaxed);
+    for (int k = 0; k < 9; ++k) A[k] = static_cast<float>(turn[k]);
     float AR[9];
     multiply3x3(A, R, AR);
     premultiplyTransposed(R, AR, ix.indexOffsetRotation);
@@ -59,11 +67,12 @@ void holdIndexing(WorkspaceIndexing& ix, const float R[9], const float p[3]) {
     ix.indexLatch.store(true, kRelaxed);
 }
 
-void trackWithIndexing(WorkspaceIndexing& ix, bool rotationalDOFs, float R[9], float p[3]) {
+void trackWithIndexing(WorkspaceIndexing& ix, bool rotationalDOFs, const DeviceMapFrame& map, float R[9],
+                       float p[3]) {
     if (ix.indexLatch.load(kRelaxed)) release(ix, rotationalDOFs, R, p);
-    applyRotationalSwitches(ix, R);
+    applyRotationalSwitch(ix, rotationalDOFs, R);
     if (!rotationalDOFs) setIdentity3x3(R);
-    applyPendingRotation(ix, R, p);
+    applyCameraTurn(ix, map, R, p);
     for (int a = 0; a < 3; ++a) p[a] += ix.indexOffsetPosition[a];
     float effective[9];
     multiply3x3(R, ix.indexOffsetRotation, effective);

@@ -172,7 +172,6 @@ void drawDiagnostics(UiScene& ui) {
 
 OverlayInputs overlayInputs(const UiScene& ui) {
     const HapticState& state = *ui.state;
-    const ServoTiming& t = state.timing;
     OverlayInputs in;
     in.deviceOutputDOF = ui.deviceOutputDOF;
     in.displayForcesAndTorques = ui.panel.displayForcesAndTorques;
@@ -183,11 +182,7 @@ OverlayInputs overlayInputs(const UiScene& ui) {
     in.overTemperature = ui.temperatureMonitor.showOverTemperatureMessage;
     in.handleFollowsMouse = ui.handle.active();
     in.treeNodeCount = ui.tree ? ui.tree->numNodes() : 0;
-    const double stamps[6] = {t.timeSetState.load(kRelaxed),    t.timeTraversal.load(kRelaxed),
-                              t.timeEnvironmentStiffness.load(kRelaxed), t.timeDeformations.load(kRelaxed),
-                              t.timeVC.load(kRelaxed),          t.lastTickTime};
-    in.stageSeconds[0] = stamps[0];
-    for (int i = 1; i < 6; i++) in.stageSeconds[i] = stamps[i] - stamps[i - 1];
+    stageDurations(state.timing, in.stageSeconds);
     return in;
 }
 

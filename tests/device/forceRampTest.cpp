@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,35 +45,36 @@ TEST(ForceRamp, RecoversFromSeventyPercentInAboutThirtyNineHundredthsOfASecond) 
     EXPECT_EQ(ramp.forceRampFactor.load(), 1.0f);
 }
 
-struct BadFactors {
+// Each factor must lie in (0, 1]: a refused pair exits with status 1 and
+// names the factor; an accepted pair returns (the child then exits with 0).
+struct FactorCase {
     float cooldown;
     float coolup;
+    int status;
     const char* message;
 };
 
-class RampFactorCheckDeathTest : public testing::TestWithParam<BadFactors> {};
+class RampFactorCheckDeathTest : public testing::TestWithParam<FactorCase> {};
 
-TEST_P(RampFactorCheckDeathTest, ExitsNamingTheBadFactor) {
+TEST_P(RampFactorCheckDeathTest, AcceptsOnlyFactorsInZeroToOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The message goes to standard output; death tests read standard error.
     EXPECT_EXIT(
         {
             dup2(2, 1);
             checkRampFactorsOrExit(GetParam().cooldown, GetParam().coolup);
+            std::exit(0);
         },
-        testing::ExitedWithCode(1), GetParam().message);
+        testing::ExitedWithCode(GetParam().status), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, RampFactorCheckDeathTest,
-                         testing::Values(BadFactors{0.0f, 0.9f, "Error in the cooldown factor. Exiting program.\n"},
-                                         BadFactors{1.01f, 0.9f, "Error in the cooldown factor. Exiting program.\n"},
-                                         BadFactors{0.9f, -0.5f, "Error in the coolup factor. Exiting program.\n"},
-                                         BadFactors{0.9f, 1.5f, "Error in the coolup factor. Exiting program.\n"}));
-
-TEST(ForceRamp, AcceptsFactorsOfExactlyOne) {
-    checkRampFactorsOrExit(1.0f, 1.0f);
-    SUCCEED();
-}
+                         testing::Values(FactorCase{0.0f, 0.9f, 1, "Error in the cooldown factor. Exiting program.\n"},
+                                         FactorCase{1.01f, 0.9f, 1, "Error in the cooldown factor. Exiting program.\n"},
+                                         FactorCase{0.9f, -0.5f, 1, "Error in the coolup factor. Exiting program.\n"},
+                                         FactorCase{0.9f, 1.5f, 1, "Error in the coolup factor. Exiting program.\n"},
+                                         FactorCase{1.0f, 1.0f, 0, ""},
+                                         FactorCase{1e-6f, 1e-6f, 0, ""}));
 
 // One motor's temperature at successive checks, and whether the ramp-down is
 // on after each.

@@ -134,4 +134,23 @@ TEST(ContactDeformation, ContactTicksAllocateNothing) {
     }
 }
 
+// An integrator whose system cannot be factored (a negative mass given to
+// the positive-definite solver) ends the process at its first step.
+TEST(ContactDeformation, FailedIntegratorStepEndsTheProcess) {
+    constexpr int r = ContactFixture::kModes;
+    PolynomialModel model(randomConservativePolynomial(r, 7, 0.01));
+    FusedPolynomialForceModel fused(model.cubic, model.stiffness);
+    std::vector<double> mass(r * r, 0.0);
+    for (int i = 0; i < r; ++i) mass[i * r + i] = -1.0;
+    ReducedNewmarkSolver integrator(r, 0.001, mass.data(), &fused, ReducedNewmarkSolver::kPositiveDefinite, 0.0, 0.0,
+                                    1, 1e-6, 0.25, 0.5);
+    ReducedModelBuffers buffers;
+    buffers.allocate(r);
+    DeformableSettings settings;
+    std::mutex modalMutex;
+    EXPECT_EXIT((stdoutToStderr(), stepDeformableModel(buffers, integrator, settings, 1.0f, modalMutex)),
+                testing::ExitedWithCode(1),
+                "Error: implicit Newmark integrator \\(r=4\\) returned a non-zero exit status.");
+}
+
 }  // namespace

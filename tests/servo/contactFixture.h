@@ -53,6 +53,7 @@ struct ContactFixture {
         setPose({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0});
         tick.tickCount = 1;
         tick.maxStepDisplacement = 0.01f;
+        tick.maxStepAngle = 0.01f;
     }
 
     void setPose(const std::array<float, 9>& rotation, const std::array<float, 3>& position) {
@@ -60,14 +61,16 @@ struct ContactFixture {
         std::copy(position.begin(), position.end(), tick.objectPosition);
     }
 
-    // Loads the tree (and zero radius coefficients) and turns the traversal on.
-    void attachTree(const treeFixtures::Tree& t, int budget, double lowRatio) {
-        const std::vector<float> zeros(t.nodes.size() * kModes, 0.0f);
+    // Loads the tree and its radius coefficients (kModes per node; zero when
+    // none are given) and turns the traversal on.
+    void attachTree(const treeFixtures::Tree& t, int budget, double lowRatio,
+                    std::vector<float> coefficients = {}) {
+        coefficients.resize(t.nodes.size() * kModes, 0.0f);
         captureStdout([&] {
             tree.load(dir.write("tree", treeFixtures::treeFileBytes(t)).c_str());
-            radius.load(
-                dir.write("radius", treeFixtures::radiusFileBytes(kModes, static_cast<int>(t.nodes.size()), zeros))
-                    .c_str());
+            radius.load(dir.write("radius", treeFixtures::radiusFileBytes(kModes, static_cast<int>(t.nodes.size()),
+                                                                          coefficients))
+                            .c_str());
         });
         scene.tree = &tree;
         scene.radiusCoefficients = &radius;

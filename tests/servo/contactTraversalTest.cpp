@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "contactFixture.h"
 
 namespace {
@@ -131,6 +133,82 @@ TEST(ContactTraversal, TemporalCoherenceSkipsPrunedNodesUntilTheyCouldBeReached)
             EXPECT_EQ(f.evaluate().pointsEvaluated, due ? 2 : 0) << "tick " << tick;
             const int lastEvaluated = coherence ? (tick - 1) / 5 * 5 + 1 : tick;
             EXPECT_EQ(f.traversal.nextCheckTick[1], lastEvaluated + 5) << tick;
+        }
+    }
+}
+
+// The same two points, skipped after tick 1 until tick 6; at tick 2 the
+// object jumps so that they are in contact (a snap, a turn, or a translation
+// made over a gap of ticks). Coherence must not keep skipping them.
+TEST(ContactTraversal, JumpBeyondTheStepLimitsEndsTheSkips) {
+    struct Case {
+        const char* name;
+        int tick;
+        std::array<float, 3> position;
+        float turn;  // about y, rad
+        float step;  // the step limit at the second traversal
+        int contacts;
+    };
+    const Case cases[] = {
+        {"translation of a snap", 2, {0, 0, 0.1f}, 0.0f, 0.015625f, 2},
+        // Turned by -0.9 rad about y, only the point at x = 0.1 is inside.
+        {"turn of a snap", 2, {0, 0, 0}, -0.9f, 0.015625f, 1},
+        // Two steps in one tick after a gap of one: 0.03125 > 0.015625.
+        {"two steps over one tick", 2, {0, 0, 0.03125f}, 0.0f, 0.015625f, 0},
+        // A raised step limit: the skips were counted with a smaller one.
+        {"step limit raised", 2, {0, 0, 0.0f}, 0.0f, 0.03125f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContactFixture f({{0, 0, 0.078125f}, {0.1f, 0, 0.078125f}});
+        f.attachTree(flatTree(2), 100, 1.0);
+        f.tick.maxStepDisplacement = 0.015625f;
+        f.evaluate();
+        ASSERT_EQ(f.traversal.nextCheckTick[1], 6);
+        f.tick.tickCount = c.tick;
+        f.tick.maxStepDisplacement = c.step;
+        const float s = std::sin(c.turn), co = std::cos(c.turn);
+        f.setPose({co, 0, s, 0, 1, 0, -s, 0, co}, c.position);
+        const ContactResult& r = f.evaluate();
+        EXPECT_EQ(r.pointsEvaluated, 2);
+        EXPECT_EQ(r.pointsInContact, c.contacts);
+    }
+    // Within the limits the skips stand.
+    ContactFixture f({{0, 0, 0.078125f}, {0.1f, 0, 0.078125f}});
+    f.attachTree(flatTree(2), 100, 1.0);
+    f.tick.maxStepDisplacement = 0.015625f;
+    f.evaluate();
+    f.tick.tickCount = 2;
+    f.setPose({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0.015625f});
+    EXPECT_EQ(f.evaluate().pointsEvaluated, 0);
+}
+
+// Root, one node on point 0 (rest radius 0.05, the distance to point 1)
+// whose children are points 0 and 1, both 0.2 clear of the surface at rest.
+// Mode 1 moves point 1 alone along z: pressed 0.25 into the object it is in
+// contact, and only the node's deformation bound (1 per unit of |q_1|) keeps
+// the traversal from pruning the node at its centre's distance of 0.2.
+TEST(ContactTraversal, DeformedShellIsFoundThroughTheSphereBounds) {
+    for (float bound : {1.0f, 0.0f}) {
+        SCOPED_TRACE(bound);
+        Tree t;
+        t.numPoints = 2;
+        t.nodesPerLevel = {1, 1, 2};
+        t.nodes = {{0, 0, 100.0, -1, {1}}, {1, 0, 0.05, 0, {2, 3}}, {2, 0, 0.0, 1, {}}, {2, 1, 0.0, 1, {}}};
+        ContactFixture f({{0, 0, 0.2f}, {0.05f, 0, 0.2f}});
+        std::vector<float> U(2 * 3 * ContactFixture::kModes, 0.0f);
+        U[5 + 6 * 1] = 1.0f;  // column-major: row 3 p + 2 (z of point 1), mode 1
+        f.modes = std::make_unique<PaddedModalMatrix>(2, ContactFixture::kModes, U.data());
+        f.scene.modes = f.modes.get();
+        std::vector<float> coefficients(4 * ContactFixture::kModes, 0.0f);
+        coefficients[1 * ContactFixture::kModes + 1] = bound;
+        f.attachTree(t, 100, 1.0, coefficients);
+        f.reduced.qFloat[1] = -0.25f;
+        f.reduced.qAbs[1] = 0.25f;
+        const ContactResult& r = f.evaluate();
+        EXPECT_EQ(r.pointsInContact, bound > 0 ? 1 : 0);
+        if (bound > 0) {
+            EXPECT_NEAR(r.minDistance, -0.05f, 1e-5f);
         }
     }
 }

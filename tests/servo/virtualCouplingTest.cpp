@@ -144,4 +144,74 @@ INSTANTIATE_TEST_SUITE_P(
         RankCase{"ThreeReturns", 3, 2, 0.002f, 3, "Full rank (3) detected (end of degeneracy).\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// In contact, with every stiffness block filled and none of them symmetric:
+// the step x solves the six-degree-of-freedom system written out here,
+// [[K_xx - k_vc I, K_xθ], [K_θx, K_θθ - k_rot/2 (w I + [v]x)]] x =
+// (-(F_env + k_vc Δ), -T_env + k_rot v), by either solve (the saturating
+// spring is linear within d0).
+TEST(VirtualCoupling, SixDegreesOfFreedomInContactSolveTheWholeSystem) {
+    for (bool saturation : {false, true}) {
+        SCOPED_TRACE(saturation);
+        CouplingConfig c = config(saturation, true);
+        c.staticDamping = 0.0f;
+        c.maxStepDisplacement = c.maxStepAngle = 100.0f;
+        ContactResult contact = noContact();
+        contact.pointsInContact = 3;
+        const float F[3] = {0.3f, -0.2f, 0.5f}, T[3] = {0.1f, 0.05f, -0.2f};
+        const float kxx[9] = {-3.0f, 0.2f, 0.1f, 0.4f, -2.5f, 0.3f, -0.1f, 0.2f, -4.0f};
+        const float kxt[9] = {0.1f, -0.3f, 0.2f, 0.5f, 0.1f, -0.2f, 0.3f, 0.4f, 0.1f};
+        const float ktx[9] = {-0.2f, 0.1f, 0.4f, 0.3f, -0.1f, 0.2f, 0.1f, -0.5f, 0.3f};
+        const float ktt[9] = {-1.0f, 0.3f, -0.2f, 0.1f, -1.5f, 0.4f, 0.2f, -0.3f, -2.0f};
+        for (int k = 0; k < 9; ++k) {
+            contact.stiffnessXX[k] = kxx[k];
+            contact.stiffnessXTheta[k] = kxt[k];
+            contact.stiffnessThetaX[k] = ktx[k];
+            contact.stiffnessThetaTheta[k] = ktt[k];
+        }
+        for (int a = 0; a < 3; ++a) {
+            contact.force[a] = F[a];
+            contact.torque[a] = T[a];
+        }
+        const float delta[3] = {0.01f, -0.02f, 0.03f};
+        const float n = std::sqrt(0.97f * 0.97f + 0.01f + 0.04f + 0.0009f);
+        const Quaternion qErr{0.97f / n, 0.1f / n, -0.2f / n, 0.03f / n};
+        std::atomic<int> dofs{6};
+        float x[6];
+        captureStdout([&] { couplingStep(c, contact, delta, qErr, dofs, x); });
+
+        const double h = 0.5 * c.couplingTorqueStiffness;
+        const double v[3] = {qErr.x, qErr.y, qErr.z};
+        const double spring[9] = {qErr.w, -v[2], v[1], v[2], qErr.w, -v[0], -v[1], v[0], qErr.w};
+        double A[6][6], b[6];
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                A[i][j] = kxx[3 * i + j] - (i == j ? kVc : 0.0);
+                A[i][j + 3] = kxt[3 * i + j];
+                A[i + 3][j] = ktx[3 * i + j];
+                A[i + 3][j + 3] = ktt[3 * i + j] - h * spring[3 * i + j];
+            }
+            b[i] = -(F[i] + kVc * delta[i]);
+            b[i + 3] = -T[i] + c.couplingTorqueStiffness * v[i];
+        }
+        for (int i = 0; i < 6; ++i) {
+            double row = 0.0;
+            for (int j = 0; j < 6; ++j) row += A[i][j] * x[j];
+            EXPECT_NEAR(row, b[i], 1e-5) << "row " << i;
+        }
+    }
+}
+
+// A system the LU factorisation cannot solve (no spring, no contact) ends
+// the process with its message.
+TEST(VirtualCoupling, FailedLUSolveEndsTheProcess) {
+    CouplingConfig singular = config(false, true);
+    singular.couplingStiffness = 0.0f;
+    singular.couplingTorqueStiffness = 0.0f;
+    const float delta[3] = {0.01f, 0.0f, 0.0f};
+    std::atomic<int> dofs{6};
+    float x[6];
+    EXPECT_EXIT((stdoutToStderr(), couplingStep(singular, noContact(), delta, {1, 0, 0, 0}, dofs, x)),
+                testing::ExitedWithCode(1), "Error: lapack solver failed to converge. Solver exit code: [1-6]\n");
+}
+
 }  // namespace
