@@ -19,7 +19,7 @@
 #include "reduced/reducedNewmarkSolver.h"
 #include "reduced/stiffnessPolynomial.h"
 #include "servo/hapticState.h"
-#include "ui/orbitCamera.h"
+#include "scene/orbitCamera.h"
 
 struct HapticScene {
     std::unique_ptr<OrbitCamera> camera;

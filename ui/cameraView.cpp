@@ -2,7 +2,7 @@
 
 #include <GL/glu.h>
 
-#include "ui/orbitCamera.h"
+#include "scene/orbitCamera.h"
 
 void lookThrough(const OrbitCamera& camera) {
     double eye[3], focus[3], up[3];

@@ -11,7 +11,7 @@
 #include "graphics/sceneObjectRigid.h"
 #include "servo/hapticState.h"
 #include "ui/cameraView.h"
-#include "ui/orbitCamera.h"
+#include "scene/orbitCamera.h"
 #include "ui/overlayDraw.h"
 #include "ui/uiScene.h"
 

@@ -9,7 +9,7 @@
 #include "device/schedulerControl.h"
 #include "reduced/reducedNewmarkSolver.h"
 #include "servo/hapticState.h"
-#include "ui/orbitCamera.h"
+#include "scene/orbitCamera.h"
 #include "scene/panelCallbacks.h"
 #include "ui/uiScene.h"
 

@@ -2,7 +2,7 @@
 
 #include "graphics/glHeaders.h"
 
-#include "ui/orbitCamera.h"
+#include "scene/orbitCamera.h"
 #include "ui/uiScene.h"
 
 MouseState& mouseState() {

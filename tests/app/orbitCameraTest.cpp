@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "ui/orbitCamera.h"
+#include "scene/orbitCamera.h"
 
 namespace {
 

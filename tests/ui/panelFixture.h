@@ -16,7 +16,7 @@
 #include "support/tempDir.h"
 #include "tests/geometry/treeFixtures.h"
 #include "ui/controlTable.h"
-#include "ui/orbitCamera.h"
+#include "scene/orbitCamera.h"
 #include "scene/panelCallbacks.h"
 
 struct PanelFixture {

@@ -1,4 +1,4 @@
-#include "ui/orbitCamera.h"
+#include "scene/orbitCamera.h"
 
 #include <algorithm>
 #include <cmath>
