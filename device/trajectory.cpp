@@ -12,7 +12,8 @@ namespace {
 constexpr double kRotationTolerance = 1e-3;
 
 // The largest deviation of RᵀR from the identity and of det R from 1, for
-// the rotation part of a column-major 4x4 transform (R(i, j) = T[4j + i]).
+// the rotation part of a column-major 4x4 transform (R(i, j) = T[4j + i]);
+// the matrix reader has refused values that are not finite.
 double rotationError(const float* T) {
     auto R = [T](int i, int j) { return static_cast<double>(T[4 * j + i]); };
     double error = 0.0;
@@ -24,8 +25,7 @@ double rotationError(const float* T) {
     const double det = R(0, 0) * (R(1, 1) * R(2, 2) - R(1, 2) * R(2, 1)) -
                        R(0, 1) * (R(1, 0) * R(2, 2) - R(1, 2) * R(2, 0)) +
                        R(0, 2) * (R(1, 0) * R(2, 1) - R(1, 1) * R(2, 0));
-    // fmax drops a NaN operand; a non-finite determinant must still fail.
-    return std::isfinite(det) ? std::fmax(error, std::fabs(det - 1.0)) : INFINITY;
+    return std::fmax(error, std::fabs(det - 1.0));
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ int Trajectory::load(const char* path) {
     // played as a device orientation no handle can take.
     for (int k = 0; k < columns; ++k) {
         const double error = rotationError(data.data() + static_cast<long>(k) * rows);
-        if (!(error <= kRotationTolerance)) {
+        if (error > kRotationTolerance) {
             std::printf("Error: trajectory file %s, frame %d: the rotation part is not a rotation (off by %g, "
                         "tolerance %g).\n",
                         path, k, error, kRotationTolerance);

@@ -266,20 +266,16 @@ int runSteps(Work& w, PrepSummary& s) {
 }  // namespace
 
 int prepareScene(const PrepOptions& o, PrepSummary& summary) {
-    if (o.shape == Shape::Obj) {
-        std::string e = checkObjInput(o.objPath);
-        if (!e.empty()) {
-            std::fprintf(stderr, "Error: %s.\n", e.c_str());
-            return 1;
-        }
-    }
     std::string out = fs::path(o.out).lexically_normal().string();
     if (!out.empty() && out.back() == '/') out.pop_back();
-    // The destination is checked before any work.
+    // The destination is checked before any work, even reading the input.
     std::string e = sceneFolderError(out, {o.objPath});
-    removeAbandonedSceneFolders(out);
+    if (e.empty() && o.shape == Shape::Obj) e = checkObjInput(o.objPath);
     Work w(o, workFolderFor(out));
-    if (e.empty()) e = createWorkFolder(w.dir);
+    if (e.empty()) {
+        removeAbandonedSceneFolders(out);
+        e = createWorkFolder(w.dir);
+    }
     if (!e.empty()) {
         std::fprintf(stderr, "Error: %s.\n", e.c_str());
         return 1;

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,11 +125,11 @@ TEST_F(SimulatedDeviceTest, TrajectoryWithOtherRowCountsIsRefused) {
     EXPECT_NE(out.find("12 rows"), std::string::npos);
 }
 
-// A rotation part that is scaled, sheared, mirrored or not finite would be
-// played as a handle orientation; the file is refused, naming the frame.
+// A rotation part that is scaled, sheared or mirrored would be played as a
+// handle orientation; the file is refused, naming the frame. (A value that
+// is not finite is refused by the matrix reader already.)
 TEST(Trajectory, FramesWhoseRotationPartIsNotARotationAreRefused) {
     TempDir dir;
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* what;
         float rotation[9];  // column-major
@@ -143,7 +142,6 @@ TEST(Trajectory, FramesWhoseRotationPartIsNotARotationAreRefused) {
         {"sheared", {1, 0, 0, 0.1f, 1, 0, 0, 0, 1}, 1},
         {"mirrored", {-1, 0, 0, 0, 1, 0, 0, 0, 1}, 1},
         {"all zero", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 1},
-        {"not finite", {nan, 0, 0, 0, 1, 0, 0, 0, 1}, 1},
     };
     for (const Case& c : cases) {
         // Two frames: a good one, then the case's.

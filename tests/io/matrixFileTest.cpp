@@ -199,15 +199,14 @@ TEST(MatrixFileDeathTest, AFailedWriteLeavesTheOldFileWhole) {
     const std::string path = dir.file("recording.matrix");
     const float old[2] = {7, 8};
     ASSERT_EQ(writeMatrixFloat(path.c_str(), 1, 2, old), 0);
-    EXPECT_EXIT(
-        {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{4096, 4096};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            const std::vector<float> big(100000, 1.0f);
-            std::_Exit(writeMatrixFloat(path.c_str(), 1000, 100, big.data()) == 1 ? 3 : 4);
-        },
-        testing::ExitedWithCode(3), "");
+    const auto writeBeyondTheLimit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<float> big(100000, 1.0f);
+        std::_Exit(writeMatrixFloat(path.c_str(), 1000, 100, big.data()) == 1 ? 3 : 4);
+    };
+    EXPECT_EXIT(writeBeyondTheLimit(), testing::ExitedWithCode(3), "");
     int m = 0, n = 0;
     std::vector<float> read;
     ASSERT_EQ(readMatrixFloat(path.c_str(), m, n, read), 0);

@@ -193,7 +193,8 @@ TEST(PrepCommand, NeverReplacesWhatItDidNotMake) {
     for (const Case& c : cases) {
         const ProgramRun run = prep(c.arguments + kQuick);
         EXPECT_EQ(run.status, 1) << c.arguments;
-        EXPECT_EQ(run.output.find(c.message), 0u) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.rfind("Error: the output ", 0), 0u) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_EQ(run.output.find("Volume mesh"), std::string::npos) << "work began: " << c.arguments;
     }
     EXPECT_EQ(fileText(notes), "a user's file");

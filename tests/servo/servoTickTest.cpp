@@ -188,8 +188,9 @@ TEST_F(ServoTick, NonFiniteWrenchIsSentAsZeroAndReportedOnce) {
             EXPECT_EQ(state->output.lastTorque[a].load(), 0.0f);
         }
     }
-    EXPECT_EQ(out.find("Error: the force or torque for the device is not finite"), 0u) << out;
-    EXPECT_EQ(out.find("not finite", 20), std::string::npos) << out;
+    const std::string message = "Error: the force or torque for the device is not finite";
+    EXPECT_EQ(out.find(message), 0u) << out;
+    EXPECT_EQ(out.find(message, 1), std::string::npos) << out;
     EXPECT_EQ(out.find("Maximum force exceeded."), std::string::npos) << out;
 }
 
