@@ -140,7 +140,8 @@ TEST_F(HapticsimReplay, RealTimeRunCountsLateTicks) {
     EXPECT_EQ(f.count("ticks_over_period"), 1u);
     // 300 ticks at 2000 Hz take at least 0.15 s of wall time.
     EXPECT_GE(f.at("wall_s"), 0.14);
-    EXPECT_NEAR(f.at("achieved_rate_hz"), 300 / f.at("wall_s"), 1.0);
+    // Both figures are rounded when printed: within two ticks.
+    EXPECT_NEAR(f.at("achieved_rate_hz") * f.at("wall_s"), 300, 2.0);
 }
 
 // The recording may go to no input, must fit where it is going, and a
