@@ -8,7 +8,8 @@
 class Trajectory {
 public:
     // Reads the float matrix file. Returns 0, or 1 after printing why (an
-    // unreadable file, no frames, or rows other than 16 or 30).
+    // unreadable file, no frames, rows other than 16 or 30, or a frame
+    // whose rotation part is not a rotation within 1e-3).
     int load(const char* path);
 
     int numFrames() const { return numFrames_; }

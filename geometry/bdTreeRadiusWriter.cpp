@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/bdTree.h"
+#include "io/outputFile.h"
 
 namespace {
 
@@ -234,17 +235,15 @@ int BDTree::writeRadiusCoefficients(const double* U, int numRows, int r, const c
             }
         }
     }
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        std::printf("Error: could not write the radius correction file %s.\n", path);
-        return 1;
-    }
+    // Through a temporary: a half-written file would be loaded next time.
+    AtomicOutputFile out(path);
+    std::FILE* file = out.file();
     const std::int32_t header[2] = {r, count};
-    bool ok = std::fwrite(header, sizeof header, 1, file) == 1;
+    bool ok = file && std::fwrite(header, sizeof header, 1, file) == 1;
     // A rigid object's file is the header alone.
     if (ok && !coefficients.empty())
         ok = std::fwrite(coefficients.data(), sizeof(float), coefficients.size(), file) == coefficients.size();
-    ok = std::fclose(file) == 0 && ok;
+    ok = ok && out.commit();
     if (!ok)
         std::printf("Error: could not write the radius correction file %s.\n", path);
     return ok ? 0 : 1;

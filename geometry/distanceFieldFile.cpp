@@ -2,6 +2,7 @@
 
 #include "io/bytesRemaining.h"
 #include "io/fileHandle.h"
+#include "io/outputFile.h"
 #include "io/regularFile.h"
 
 #include <cmath>
@@ -97,8 +98,10 @@ bool distanceFieldSizeMatches(std::FILE* file, const char* path, const DistanceF
 
 int readDistanceFieldFile(const char* path, bool closestPointKind, DistanceFieldFileHeader& header,
                           std::vector<float>& values, std::vector<float>* closestPoints) {
+    if (refusedAsNotRegular(path))
+        return 1;
     FileHandle file(std::fopen(path, "rb"));
-    if (!file || !isRegularFileOrSay(file.get(), path))
+    if (!file)
         return 1;
     DistanceFieldFileHeader h;
     if (readDistanceFieldHeader(file.get(), h) != 0) {
@@ -148,16 +151,17 @@ int writeDistanceFieldFile(const char* path, int resolution, const std::array<do
     if (resolution < 1 || values.size() != header.numVertices() ||
         (closestPoints && closestPoints->size() != 3 * header.numVertices()))
         return 1;
-    FileHandle file(std::fopen(path, "wb"));
-    if (!file)
+    // Through a temporary: a failed write leaves an older field whole.
+    AtomicOutputFile file(path);
+    std::FILE* f = file.file();
+    if (!f)
         return 1;
     const std::int32_t markers[3] = {-resolution, closestPoints ? -resolution : resolution, resolution};
-    bool ok = std::fwrite(markers, sizeof(std::int32_t), 3, file.get()) == 3;
-    ok = ok && std::fwrite(boxMin.data(), sizeof(double), 3, file.get()) == 3;
-    ok = ok && std::fwrite(boxMax.data(), sizeof(double), 3, file.get()) == 3;
-    ok = ok && std::fwrite(values.data(), sizeof(float), values.size(), file.get()) == values.size();
+    bool ok = std::fwrite(markers, sizeof(std::int32_t), 3, f) == 3;
+    ok = ok && std::fwrite(boxMin.data(), sizeof(double), 3, f) == 3;
+    ok = ok && std::fwrite(boxMax.data(), sizeof(double), 3, f) == 3;
+    ok = ok && std::fwrite(values.data(), sizeof(float), values.size(), f) == values.size();
     if (closestPoints)
-        ok = ok && std::fwrite(closestPoints->data(), sizeof(float), closestPoints->size(), file.get()) ==
-                       closestPoints->size();
-    return ok ? 0 : 1;
+        ok = ok && std::fwrite(closestPoints->data(), sizeof(float), closestPoints->size(), f) == closestPoints->size();
+    return ok && file.commit() ? 0 : 1;
 }

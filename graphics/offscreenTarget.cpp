@@ -1,6 +1,6 @@
 #include "graphics/offscreenTarget.h"
 
-#include "io/fileHandle.h"
+#include "io/outputFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,13 +46,13 @@ std::vector<unsigned char> OffscreenTarget::readRGB() const {
 }
 
 bool writePPM(const char* path, int width, int height, const std::vector<unsigned char>& rgb) {
-    FileHandle file(std::fopen(path, "wb"));
-    if (!file) {
+    AtomicOutputFile file(path);
+    if (!file.file()) {
         std::printf("Error: could not write %s.\n", path);
         return false;
     }
-    std::fprintf(file.get(), "P6\n%d %d\n255\n", width, height);
-    if (std::fwrite(rgb.data(), 1, rgb.size(), file.get()) != rgb.size()) {
+    std::fprintf(file.file(), "P6\n%d %d\n255\n", width, height);
+    if (std::fwrite(rgb.data(), 1, rgb.size(), file.file()) != rgb.size() || !file.commit()) {
         std::printf("Error: could not write %s.\n", path);
         return false;
     }

@@ -45,13 +45,12 @@ bool readHeaderNumbers(const char* text, std::vector<long>& values) {
 }  // namespace
 
 std::vector<unsigned char> readPPM(const std::string& path, int& width, int& height) {
+    if (refusedAsNotRegular(path.c_str())) return {};
     FileHandle file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         std::perror(path.c_str());
         return {};
     }
-    // A device such as /dev/zero would be read for a header line without end.
-    if (!isRegularFileOrSay(file.get(), path.c_str())) return {};
     std::string line;
     if (!readLine(file.get(), line) || line.compare(0, 2, "P6") != 0) return fail(path, "Not a raw PPM file");
     // Width, height and maximum value: on the magic's line or on the lines

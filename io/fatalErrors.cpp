@@ -1,9 +1,12 @@
 #include "io/fatalErrors.h"
 
+#include "io/regularFile.h"
+
 #include <cstdlib>
 #include <new>
 
 FILE* openFileOrExit(const char* path, const char* mode) {
+    if (mode[0] == 'r' && refusedAsNotRegular(path)) std::exit(1);
     FILE* file = std::fopen(path, mode);
     if (file == nullptr) {
         std::printf("Error: could not open file %s.\n", path);

@@ -5,7 +5,8 @@
 #include <cstdio>
 
 // Opens `path` with `mode`; on failure prints "Error: could not open file %s.\n"
-// and exits with status 1.
+// and exits with status 1. A path to be read that names anything but a
+// regular file is refused before it is opened (io/regularFile.h).
 FILE* openFileOrExit(const char* path, const char* mode);
 
 // When a != b prints "Error: assertion %d == %d failed (%d).\n" and exits with

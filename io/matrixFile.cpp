@@ -2,6 +2,7 @@
 
 #include "io/bytesRemaining.h"
 #include "io/fileHandle.h"
+#include "io/outputFile.h"
 #include "io/regularFile.h"
 
 #include <cmath>
@@ -23,6 +24,26 @@ bool fitsInFile(std::int32_t m, std::int32_t n, std::size_t width, long long rem
            static_cast<unsigned long long>(remaining) / width / static_cast<unsigned long long>(m);
 }
 
+// The element width is not in the file, so a file of the other precision
+// would read as garbage of the right count (floats as doubles) or of twice
+// the count (doubles as floats). A size that is exactly the other width's is
+// refused as such; other trailing bytes are allowed by the format.
+template <class T>
+bool sizeFitsWidthOrSay(std::int32_t m, std::int32_t n, long long remaining, const char* path) {
+    using Wide = unsigned __int128;
+    const Wide count = static_cast<Wide>(m) * static_cast<Wide>(n);
+    const std::size_t other = sizeof(T) == 4 ? 8 : 4;
+    if (count > 0 && static_cast<Wide>(remaining) == count * other) {
+        std::printf("Error: matrix file %s holds %d x %d %s, not %s.\n", path, m, n,
+                    other == 8 ? "doubles" : "floats", other == 8 ? "floats" : "doubles");
+        return false;
+    }
+    if (static_cast<Wide>(remaining) > count * sizeof(T))
+        std::printf("Warning: matrix file %s has %lld bytes after its %d x %d elements; they are ignored.\n", path,
+                    static_cast<long long>(static_cast<Wide>(remaining) - count * sizeof(T)), m, n);
+    return true;
+}
+
 // Every element is a number something computes with: a non-finite one is
 // refused, naming its place, rather than loaded.
 template <class T>
@@ -40,15 +61,19 @@ bool allFiniteOrSay(const std::vector<T>& values, std::int32_t m, const char* pa
 // holds every element they announce, so nothing is allocated from a bad one.
 template <class T>
 int readMatrix(const char* path, int& m, int& n, std::vector<T>& data) {
+    if (refusedAsNotRegular(path)) return 1;
     FileHandle f(std::fopen(path, "rb"));
     if (!f) {
         std::printf("Can't open input matrix file: %s.\n", path);
         return 1;
     }
-    if (!isRegularFileOrSay(f.get(), path)) return 1;
     std::int32_t header[2];
-    if (std::fread(header, sizeof(std::int32_t), 2, f.get()) != 2 ||
-        !fitsInFile(header[0], header[1], sizeof(T), bytesRemaining(f.get()))) {
+    const bool headerRead = std::fread(header, sizeof(std::int32_t), 2, f.get()) == 2;
+    const long long remaining = headerRead ? bytesRemaining(f.get()) : -1;
+    if (headerRead && header[0] >= 0 && header[1] >= 0 && remaining >= 0 &&
+        !sizeFitsWidthOrSay<T>(header[0], header[1], remaining, path))
+        return 1;
+    if (!headerRead || !fitsInFile(header[0], header[1], sizeof(T), remaining)) {
         std::printf("Error reading the matrix from disk file: %s.\n", path);
         return 1;
     }
@@ -84,18 +109,20 @@ int writeMatrix(const char* path, int m, int n, const T* data) {
         std::printf("Error writing the matrix header to disk file: %s.\n", path);
         return 1;
     }
-    FileHandle f(std::fopen(path, "wb"));
-    if (!f) {
+    // Through a temporary, so a write that fails half-way (a full disk)
+    // leaves an older file of the same name whole.
+    AtomicOutputFile f(path);
+    if (!f.file()) {
         std::printf("Can't open output file: %s.\n", path);
         return 1;
     }
     std::int32_t header[2] = {m, n};
-    if (std::fwrite(header, sizeof(std::int32_t), 2, f.get()) != 2) {
+    if (std::fwrite(header, sizeof(std::int32_t), 2, f.file()) != 2) {
         std::printf("Error writing the matrix header to disk file: %s.\n", path);
         return 1;
     }
     std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-    if ((count > 0 && std::fwrite(data, sizeof(T), count, f.get()) < count) || std::fflush(f.get()) != 0) {
+    if ((count > 0 && std::fwrite(data, sizeof(T), count, f.file()) < count) || !f.commit()) {
         std::printf("Error writing the matrix to disk file: %s.\n", path);
         return 1;
     }

@@ -138,12 +138,12 @@ int OptionFile::registerOptionalOption(const char* key, char* d, const char* val
 }
 
 int OptionFile::readOptionFile(const char* path) {
+    if (refusedAsNotRegular(path)) return 1;
     FileHandle file(std::fopen(path, "r"));
     if (!file) {
         std::printf("Error: could not open option file %s\n", path);
         return 1;
     }
-    if (!isRegularFileOrSay(file.get(), path)) return 1;
     LineBuffer line;
     int lineNumber = 0;
     for (;;) {

@@ -1,7 +1,5 @@
 #include "prep/scenePreparation.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +22,7 @@
 #include "prep/reducedPolynomial.h"
 #include "prep/rigidTool.h"
 #include "prep/sceneFiles.h"
+#include "prep/sceneFolder.h"
 #include "prep/shapeMeshing.h"
 #include "prep/soundData.h"
 
@@ -83,20 +82,6 @@ long long folderBytes(const std::string& dir) {
     for (const auto& entry : fs::recursive_directory_iterator(dir))
         if (entry.is_regular_file()) total += static_cast<long long>(entry.file_size());
     return total;
-}
-
-// Moves the finished work folder onto the destination, replacing an older
-// scene only once the new one is complete.
-std::string publish(const std::string& work, const std::string& out) {
-    std::error_code ec;
-    std::string old = out + ".old-" + std::to_string(getpid());
-    bool hadOld = fs::exists(out);
-    if (hadOld) fs::rename(out, old, ec);
-    if (ec) return "cannot move the old " + out + " aside: " + ec.message();
-    fs::rename(work, out, ec);
-    if (ec) return "cannot rename " + work + " to " + out + ": " + ec.message();
-    if (hadOld) fs::remove_all(old, ec);
-    return {};
 }
 
 struct Work {
@@ -281,32 +266,30 @@ int runSteps(Work& w, PrepSummary& s) {
 }  // namespace
 
 int prepareScene(const PrepOptions& o, PrepSummary& summary) {
-    if (o.shape == Shape::Obj) {
-        std::string e = checkObjInput(o.objPath);
-        if (!e.empty()) {
-            std::fprintf(stderr, "Error: %s.\n", e.c_str());
-            return 1;
-        }
-    }
     std::string out = fs::path(o.out).lexically_normal().string();
     if (!out.empty() && out.back() == '/') out.pop_back();
-    Work w(o, out + ".partial-" + std::to_string(getpid()));
-    std::error_code ec;
-    fs::remove_all(w.dir, ec);
-    if (!fs::create_directories(w.dir, ec)) {
-        std::fprintf(stderr, "Error: cannot create %s: %s.\n", w.dir.c_str(), ec.message().c_str());
+    // The destination is checked before any work, even reading the input.
+    std::string e = sceneFolderError(out, {o.objPath});
+    if (e.empty() && o.shape == Shape::Obj) e = checkObjInput(o.objPath);
+    Work w(o, workFolderFor(out));
+    if (e.empty()) {
+        removeAbandonedSceneFolders(out);
+        e = createWorkFolder(w.dir);
+    }
+    if (!e.empty()) {
+        std::fprintf(stderr, "Error: %s.\n", e.c_str());
         return 1;
     }
     int status = runSteps(w, summary);
     if (status == 0) {
         summary.bytesWritten = folderBytes(w.dir);
-        std::string e = publish(w.dir, out);
+        e = publishSceneFolder(w.dir, out);
         if (!e.empty()) {
             std::fprintf(stderr, "Error: %s.\n", e.c_str());
             status = 1;
         }
     }
-    if (status != 0) fs::remove_all(w.dir, ec);
+    if (status != 0) discardWorkFolder(w.dir);
     return status;
 }
 

@@ -2,9 +2,9 @@
 // Builds a complete scene folder from a built-in shape or a closed OBJ mesh:
 // volume mesh, modes, reduced polynomial, point shell with its matrices and
 // normals, BD-Tree, rigid tool with its distance field, sound data and every
-// configuration file. Everything is written into a temporary folder beside
-// the destination and renamed into place at the end, so a failed run never
-// leaves a scene that looks complete.
+// configuration file. The destination is checked before any work and
+// written as prep/sceneFolder.h says: it never replaces what the tool did
+// not make, and a failed run never leaves a scene that looks complete.
 
 #include <string>
 #include <utility>

@@ -53,9 +53,9 @@ CubicPolynomialForces::CubicPolynomialForces(int r, std::vector<double> linear,
 }
 
 CubicPolynomialForces CubicPolynomialForces::load(const char* path) {
+    if (refusedAsNotRegular(path)) failRead(nullptr);
     std::FILE* file = std::fopen(path, "rb");
     if (!file) failRead(nullptr);
-    if (!isRegularFileOrSay(file, path)) failRead(file);
     std::int32_t header[4];
     if (std::fread(header, sizeof header[0], 4, file) != 4) failRead(file);
     const int r = header[0], nL = header[1], nQ = header[2], nC = header[3];

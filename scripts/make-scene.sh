@@ -23,6 +23,11 @@ if [ -f "$scene/scene.config" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wa
   touch "$stamp"
 else
   mkdir -p "$build/scenes"
+  # A scene this script made before the tool stamped its scenes: the
+  # script's own stamp shows it is ours, so it may go.
+  if [ -d "$scene" ] && [ ! -f "$scene/.hapticsim-scene" ] && [ -f "$stamp" ]; then
+    rm -rf "$scene"
+  fi
   # shellcheck disable=SC2086 # the options are words on purpose
   "$tool" $shape $options --out "$scene" >&2
   printf '%s\n' "$wanted" > "$stamp"

@@ -18,7 +18,9 @@ struct DeviceCommand {
 // tuning::kMaxDeviceForceN or more while forces are rendered prints the
 // maximum-force message; with the safety switch on it ends the process with
 // status 1 (after writing a running recording), otherwise it is scaled to
-// tuning::kClampedDeviceForceN.
+// tuning::kClampedDeviceForceN. A force or torque with a non-finite
+// component becomes zero output, reported once, and ends the process like
+// the limit when the safety switch is on.
 DeviceCommand commandDevice(HapticState& state, const float forceVc[3], const float torqueVc[3], bool rotational,
                             bool replaying);
 

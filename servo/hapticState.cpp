@@ -212,7 +212,8 @@ bool HapticState::finishRecordingRun() {
     if (!recording.running.load(kRelaxed)) return false;
     if (recording.writeBufferEnabled.load(kRelaxed)) {
         const int frames = std::min(recording.playbackIndex.load(kRelaxed), recording.recordingCapacity);
-        writeMatrixFloat(recording.writeBufferPath.c_str(), kFrameFloats, frames, recording.writeBuffer.data());
+        if (writeMatrixFloat(recording.writeBufferPath.c_str(), kFrameFloats, frames, recording.writeBuffer.data()) != 0)
+            recording.writeFailed.store(true, kRelaxed);
     }
     if (recording.readBufferEnabled.load(kRelaxed)) {
         setRenderForces(0);

@@ -18,6 +18,8 @@ struct RecordingBuffers {
     std::atomic<bool> running{false};
     std::atomic<bool> readBufferEnabled{false};
     std::atomic<bool> writeBufferEnabled{false};
+    // Set when writing the recording failed; the program's status says so.
+    std::atomic<bool> writeFailed{false};
     std::atomic<int> playbackIndex{0};
     std::string writeBufferPath;
 

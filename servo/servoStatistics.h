@@ -71,4 +71,6 @@ struct ContactStatistics {
 struct DeviceOutput {
     std::atomic<float> lastForce[3] = {};
     std::atomic<float> lastTorque[3] = {};
+    // Set at the first non-finite wrench, which is reported only once.
+    std::atomic<bool> nonFiniteReported{false};
 };

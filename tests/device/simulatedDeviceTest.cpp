@@ -16,6 +16,7 @@
 #include "device/motorTemperatureCheck.h"
 #include "device/motorThermalModel.h"
 #include "device/poseInput.h"
+#include "device/trajectory.h"
 #include "io/matrixFile.h"
 #include "simulatedDeviceFixture.h"
 #include "support/captureStdout.h"
@@ -25,8 +26,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frame k of a test trajectory: every value different, k in the position.
-float trajectoryValue(int frame, int row) { return static_cast<float>(frame * 100 + row); }
+// Frame k of a test trajectory: k in the position and the other free
+// entries, and a rotation part (column-major) that differs between frames.
+float trajectoryValue(int frame, int row) {
+    static const float rotations[4][9] = {{1, 0, 0, 0, 1, 0, 0, 0, 1},
+                                          {0, 1, 0, -1, 0, 0, 0, 0, 1},
+                                          {1, 0, 0, 0, 0, 1, 0, -1, 0},
+                                          {0, 0, -1, 0, 1, 0, 1, 0, 0}};
+    if (row < 12 && row % 4 != 3) return rotations[frame % 4][row / 4 * 3 + row % 4];
+    return static_cast<float>(frame * 100 + row);
+}
 
 std::string writeTrajectory(const TempDir& dir, int rows, int frames) {
     std::vector<float> data(static_cast<std::size_t>(rows) * frames);
@@ -114,6 +123,44 @@ TEST_F(SimulatedDeviceTest, TrajectoryWithOtherRowCountsIsRefused) {
     std::string out = captureStdout([&] { EXPECT_EQ(initWith(settings), HD_INVALID_HANDLE); });
     EXPECT_EQ(hdGetError().errorCode, HD_DEVICE_INITIALIZATION_FAILED);
     EXPECT_NE(out.find("12 rows"), std::string::npos);
+}
+
+// A rotation part that is scaled, sheared or mirrored would be played as a
+// handle orientation; the file is refused, naming the frame. (A value that
+// is not finite is refused by the matrix reader already.)
+TEST(Trajectory, FramesWhoseRotationPartIsNotARotationAreRefused) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        float rotation[9];  // column-major
+        int result;
+    };
+    const Case cases[] = {
+        {"rotation about z", {0.6f, 0.8f, 0, -0.8f, 0.6f, 0, 0, 0, 1}, 0},
+        {"within the tolerance", {1.0004f, 0, 0, 0, 1, 0, 0, 0, 1}, 0},
+        {"scaled by two", {2, 0, 0, 0, 2, 0, 0, 0, 2}, 1},
+        {"sheared", {1, 0, 0, 0.1f, 1, 0, 0, 0, 1}, 1},
+        {"mirrored", {-1, 0, 0, 0, 1, 0, 0, 0, 1}, 1},
+        {"all zero", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        // Two frames: a good one, then the case's.
+        std::vector<float> data(32, 0.0f);
+        for (int k = 0; k < 2; ++k) {
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) data[16 * k + 4 * j + i] = k == 0 ? (i == j) : c.rotation[3 * j + i];
+            data[16 * k + 15] = 1;
+        }
+        const std::string path = dir.file("t.matrix");
+        ASSERT_EQ(writeMatrixFloat(path.c_str(), 16, 2, data.data()), 0);
+        Trajectory trajectory;
+        int result = -1;
+        const std::string out = captureStdout([&] { result = trajectory.load(path.c_str()); });
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(out.find("Error: trajectory file " + path + ", frame 1: the rotation part is not a rotation") == 0,
+                  c.result == 1)
+            << c.what << ": " << out;
+    }
 }
 
 TEST_F(SimulatedDeviceTest, PoseStartsFixedAndFollowsTheFedInput) {

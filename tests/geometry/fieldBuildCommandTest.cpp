@@ -61,6 +61,8 @@ TEST(FieldBuildCommand, ReportsBadArgumentsMeshesAndRefusals) {
     open.pop_back();
     std::string openObj = dir.write("open.obj", objText(PolygonMesh(unitCubeVertices(), open)));
     std::string out = dir.file("x.dist");
+    std::string cubeObj = dir.write("cube.obj", unitCubeObj());
+    const std::string cubeText = fileBytes(cubeObj);
     struct Case {
         std::string arguments;
         int status;
@@ -72,6 +74,16 @@ TEST(FieldBuildCommand, ReportsBadArgumentsMeshesAndRefusals) {
         {"build " + openObj + " " + out + " --resolution 4 --max-depth 100000", 2, "invalid argument \"--max-depth\""},
         {"build " + dir.file("none.obj") + " " + out + " --resolution 4", 1, "Couldn't open .obj file"},
         {"build " + openObj + " " + out + " --resolution 4", 1, "could not be computed (code 1)"},
+        // Output paths are checked before the computation.
+        {"build " + cubeObj + " " + cubeObj + " --resolution 4", 1,
+         "Error: the output " + cubeObj + " is the input " + cubeObj + "; nothing was computed."},
+        {"build " + cubeObj + " " + dir.path().string() + "/../" + dir.path().filename().string() + "/cube.obj"
+         " --resolution 4", 1, "is the input"},
+        {"build " + cubeObj + " " + dir.path().string() + " --resolution 4", 1, "is a directory"},
+        {"build " + cubeObj + " " + dir.file("missing/x.dist") + " --resolution 4", 1,
+         "the folder of the output " + dir.file("missing/x.dist") + " does not exist"},
+        // A device that refuses the bytes: a failed write is a failure.
+        {"build " + cubeObj + " /dev/full --resolution 4", 1, "Error: cannot write /dev/full."},
     };
     for (const Case& c : cases) {
         ProgramRun r = fieldTool(c.arguments);
@@ -79,9 +91,9 @@ TEST(FieldBuildCommand, ReportsBadArgumentsMeshesAndRefusals) {
         EXPECT_THAT(r.output, HasSubstr(c.message)) << c.arguments;
     }
     EXPECT_FALSE(std::ifstream(out).good());
+    EXPECT_EQ(fileBytes(cubeObj), cubeText);
     // Values and closest points of 2049^3 vertices take 128 GB: refused
     // before anything is allocated.
-    std::string cubeObj = dir.write("cube.obj", unitCubeObj());
     ProgramRun huge = fieldTool("build " + cubeObj + " " + out + " --resolution 2048 --closest-points");
     EXPECT_EQ(huge.status, 1) << huge.output;
     EXPECT_THAT(huge.output, HasSubstr("Error: a distance field of resolution 2048 needs 131264 MB of memory; this "
@@ -89,6 +101,21 @@ TEST(FieldBuildCommand, ReportsBadArgumentsMeshesAndRefusals) {
     EXPECT_FALSE(std::ifstream(out).good());
     ProgramRun unsignedOpen = fieldTool("build " + openObj + " " + out + " --resolution 4 --unsigned");
     EXPECT_EQ(unsignedOpen.status, 0) << unsignedOpen.output;
+}
+
+// A resolution the servo's fast field cannot index still builds a valid
+// file, but the user is told that no scene will load it.
+TEST(FieldBuildCommand, WarnsWhenTheResolutionIsNotAPowerOfTwo) {
+    TempDir dir;
+    std::string cubeObj = dir.write("cube.obj", unitCubeObj());
+    for (int resolution : {6, 8}) {
+        ProgramRun r = fieldTool("build " + cubeObj + " " + dir.file("c.dist") + " --resolution " +
+                                 std::to_string(resolution));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("Warning: resolution 6 is not a power of two; the simulation accepts only powers of two."),
+                  resolution == 6 ? 0u : std::string::npos)
+            << r.output;
+    }
 }
 
 // An allocation the system refuses (here under a 300 MB address-space

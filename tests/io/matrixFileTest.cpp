@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "io/fatalErrors.h"
 #include "support/captureStdout.h"
@@ -68,7 +73,7 @@ TEST(MatrixFile, BadFilesAreRefusedBeforeAnythingIsAllocated) {
     const Case cases[] = {
         {"short header", std::string("\3\0\0", 3), false},
         {"one float short", matrixBytes(3, 2, six, 20), false},
-        {"floats read as doubles", matrixBytes(3, 2, six, 24), true},
+        {"floats read as doubles, one short", matrixBytes(3, 2, six, 20), true},
         {"negative rows", matrixBytes(-3, 2, six, 24), false},
         {"negative columns", matrixBytes(3, -2, six, 24), false},
         {"huge header", matrixBytes(0x7fffffff, 0x7fffffff, six, 24), true},
@@ -86,6 +91,43 @@ TEST(MatrixFile, BadFilesAreRefusedBeforeAnythingIsAllocated) {
         EXPECT_EQ(out, "Error reading the matrix from disk file: " + path + ".\n") << c.what;
         EXPECT_TRUE(d.empty() && f.empty()) << c.what;
         EXPECT_EQ(m, 11) << c.what;
+    }
+}
+
+// The file does not say its element width: a size that is exactly the
+// other width's is a file of the other precision, which would read as
+// garbage; other trailing bytes are allowed, with a warning.
+TEST(MatrixFile, AFileOfTheOtherPrecisionIsRefusedAndTrailingBytesWarned) {
+    TempDir dir;
+    const float six[6] = {1, 2, 3, 4, 5, 6};
+    const double sixDoubles[6] = {1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool asDouble;
+        int result;
+        const char* message;  // after the path
+    };
+    const Case cases[] = {
+        {"floats read as doubles", matrixBytes(3, 2, six, 24), true, 1, " holds 3 x 2 floats, not doubles.\n"},
+        {"doubles read as floats", matrixBytes(3, 2, sixDoubles, 48), false, 1, " holds 3 x 2 doubles, not floats.\n"},
+        {"three trailing bytes", matrixBytes(3, 2, sixDoubles, 27), false, 0,
+         " has 3 bytes after its 3 x 2 elements; they are ignored.\n"},
+        {"exact floats", matrixBytes(3, 2, six, 24), false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write("m.bin", c.bytes);
+        int m = 0, n = 0, result = -1;
+        std::vector<double> d;
+        std::vector<float> f;
+        const std::string out = captureStdout([&] {
+            result = c.asDouble ? readMatrixDouble(path.c_str(), m, n, d) : readMatrixFloat(path.c_str(), m, n, f);
+        });
+        EXPECT_EQ(result, c.result) << c.what;
+        const std::string expected =
+            c.message == nullptr ? "" : (c.result ? "Error: matrix file " : "Warning: matrix file ") + path + c.message;
+        EXPECT_EQ(out, expected) << c.what;
+        EXPECT_EQ(f.size(), c.result == 0 ? 6u : 0u) << c.what;
     }
 }
 
@@ -148,6 +190,28 @@ TEST(MatrixFile, WriterReportsWhatItCannotWrite) {
         EXPECT_EQ(result, 1) << c.what;
         EXPECT_EQ(out, c.message + c.path + ".\n") << c.what;
     }
+}
+
+// A write that fails half-way (here a file-size limit standing in for a
+// full disk) must leave the older file of that name whole, and nothing else.
+TEST(MatrixFileDeathTest, AFailedWriteLeavesTheOldFileWhole) {
+    TempDir dir;
+    const std::string path = dir.file("recording.matrix");
+    const float old[2] = {7, 8};
+    ASSERT_EQ(writeMatrixFloat(path.c_str(), 1, 2, old), 0);
+    const auto writeBeyondTheLimit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<float> big(100000, 1.0f);
+        std::_Exit(writeMatrixFloat(path.c_str(), 1000, 100, big.data()) == 1 ? 3 : 4);
+    };
+    EXPECT_EXIT(writeBeyondTheLimit(), testing::ExitedWithCode(3), "");
+    int m = 0, n = 0;
+    std::vector<float> read;
+    ASSERT_EQ(readMatrixFloat(path.c_str(), m, n, read), 0);
+    EXPECT_EQ(read, std::vector<float>(old, old + 2));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(MatrixFileDeathTest, FatalFormsPrintAndEndTheProcess) {

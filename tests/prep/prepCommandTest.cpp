@@ -12,6 +12,9 @@
 
 #include "io/matrixFile.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/runProgram.h"
 #include "support/tempDir.h"
 
@@ -108,13 +111,15 @@ TEST(PrepCommand, ClosedObjMeshBecomesASceneThatReplacesAnOldOne) {
     TempDir dir;
     std::string cube = dir.write("cube.obj", kCube);
     std::string out = dir.file("scene");
-    dir.write("scene/stale.txt", "from an earlier run");
     ProgramRun run = prep("obj " + cube + kQuick + " --out " + out);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Frequencies (Hz):"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(out + "/scene.config"));
     EXPECT_TRUE(std::filesystem::exists(out + "/pointShell.bdtree"));
-    EXPECT_FALSE(std::filesystem::exists(out + "/stale.txt"));
+    std::filesystem::remove(out + "/scene.config");  // the new run must bring it back
+    run = prep("obj " + cube + kQuick + " --out " + out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(out + "/scene.config"));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_TRUE(entry.path() == out || entry.path() == cube) << "left behind: " << entry.path();
 }
@@ -154,6 +159,69 @@ TEST(PrepCommand, TheSummarysDentForceDentsTheBarByATenthOfItsHeightInAReplay) {
     EXPECT_NEAR(held, pressForce, 0.1 * pressForce);
     const double dent = numberAfter(run.output, "max_surface_displacement_mm: ");
     EXPECT_NEAR(dent * dentForce / held, 4.0, 1.0) << "dent " << dent << " mm at " << held << " N";
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The tool replaces only a folder it made that holds nothing else; every
+// other destination is refused before any work, and left as it was.
+TEST(PrepCommand, NeverReplacesWhatItDidNotMake) {
+    TempDir dir;
+    const std::string cube = dir.write("meshes/cube.obj", kCube);
+    const std::string notes = dir.write("notes.txt", "a user's file");
+    const std::string scene = dir.file("scene");
+    ASSERT_EQ(prep("bar" + kQuick + " --out " + scene).status, 0);
+    const std::string config = fileText(scene + "/scene.config");
+    dir.write("scene/mine.txt", "added by the user");
+    dir.write("plain/a.txt", "a folder the tool did not make");
+    std::filesystem::create_directory(dir.file("empty"));
+    struct Case {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"bar --out " + notes, "Error: the output " + notes + " exists and is not a scene folder made by hapticsim-prep."},
+        {"obj " + cube + " --out " + cube, "Error: the output " + cube + " is the input " + cube + "."},
+        {"obj " + cube + " --out " + dir.file("meshes"),
+         "Error: the output folder " + dir.file("meshes") + " holds the input " + cube + "."},
+        {"bar --out " + scene, "Error: the output folder " + scene + " holds mine.txt, which hapticsim-prep did not make."},
+        {"bar --out " + dir.file("plain"), "was not made by hapticsim-prep (it has no .hapticsim-scene stamp)"},
+        {"bar --out " + dir.file("empty"), "was not made by hapticsim-prep"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = prep(c.arguments + kQuick);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.output.rfind("Error: the output ", 0), 0u) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Volume mesh"), std::string::npos) << "work began: " << c.arguments;
+    }
+    EXPECT_EQ(fileText(notes), "a user's file");
+    EXPECT_EQ(fileText(cube), kCube);
+    EXPECT_EQ(fileText(scene + "/scene.config"), config);
+    EXPECT_EQ(fileText(scene + "/mine.txt"), "added by the user");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("plain/a.txt")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("empty")));
+}
+
+// A killed run leaves "DIR.partial-PID": the next run removes it when its
+// process is gone, and leaves alone one whose process still runs.
+TEST(PrepCommand, HalfMadeScenesOfKilledRunsAreCleanedUp) {
+    TempDir dir;
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string stamp = "hapticsim-prep scene\n";
+    const std::string dead = "scene.partial-" + std::to_string(gone), alive = "scene.partial-" + std::to_string(getpid());
+    dir.write(dead + "/.hapticsim-scene", stamp);
+    dir.write(dead + "/deformable.U", "half written");
+    dir.write(alive + "/.hapticsim-scene", stamp);
+    dir.write("scene.partial-notanumber/.hapticsim-scene", stamp);
+    ASSERT_EQ(prep("bar" + kQuick + " --out " + dir.file("scene")).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file(dead)));
+    EXPECT_TRUE(std::filesystem::exists(dir.file(alive)));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("scene.partial-notanumber")));
 }
 
 }  // namespace

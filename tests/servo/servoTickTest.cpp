@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "io/matrixFile.h"
@@ -250,6 +251,42 @@ TEST_F(ServoTick, SafetySwitchEndsTheProcessAtTheLimit) {
             commandDevice(*state, F, T, true, false);
         },
         testing::ExitedWithCode(1), "Maximum force exceeded. Force was: 0.000000 8.500000 0.000000. Magnitude: 8.500000.");
+}
+
+// A NaN passes the magnitude test; it must become zero output, reported
+// once however many ticks carry it.
+TEST_F(ServoTick, NonFiniteWrenchIsSentAsZeroAndReportedOnce) {
+    build();
+    state->switches.forceSafetySwitch = 0;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float wrenches[][6] = {{nan, 0, 0, 0, 0, 0}, {0, 0, 0, 0, inf, 0}, {0, -inf, 0, nan, 0, 0}};
+    std::string out;
+    for (const auto& w : wrenches) {
+        DeviceCommand command{};
+        out += captureStdout([&] { command = commandDevice(*state, w, w + 3, true, true); });
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(command.sentForce[a], 0.0f);
+            EXPECT_EQ(command.sentTorque[a], 0.0f);
+            EXPECT_EQ(state->output.lastForce[a].load(), 0.0f);
+            EXPECT_EQ(state->output.lastTorque[a].load(), 0.0f);
+        }
+    }
+    const std::string message = "Error: the force or torque for the device is not finite";
+    EXPECT_EQ(out.find(message), 0u) << out;
+    EXPECT_EQ(out.find(message, 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("Maximum force exceeded."), std::string::npos) << out;
+}
+
+TEST_F(ServoTick, SafetySwitchEndsTheProcessAtANonFiniteWrench) {
+    build();
+    state->switches.forceSafetySwitch = 1;
+    const float F[3] = {0, std::numeric_limits<float>::quiet_NaN(), 0}, T[3] = {0, 0, 0};
+    EXPECT_EXIT(
+        {
+            stdoutToStderr();
+            commandDevice(*state, F, T, true, false);
+        },
+        testing::ExitedWithCode(1), "the force or torque for the device is not finite");
 }
 
 // The torque goes back through the map, then x and y carry the axis factor.

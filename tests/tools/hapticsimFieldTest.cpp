@@ -92,8 +92,15 @@ TEST_F(HapticsimField, ReportsUnreadableFilesAndBadArguments) {
                                        "query " + plain_ + " 1 2 x", std::string("info")}) {
         const ToolRun run = runField(command);
         EXPECT_EQ(run.status, 2) << command;
-        EXPECT_TRUE(run.output.find("Usage") != std::string::npos || run.output == "Error: \"x\" is not a number.\n")
+        EXPECT_TRUE(run.output.find("Usage") != std::string::npos ||
+                    run.output == "Error: \"x\" is not a finite number.\n")
             << command << run.output;
+    }
+    // A NaN would pass the box test and be looked up inside the grid.
+    for (const char* coordinate : {"nan", "-inf", "infinity", "1e39"}) {
+        const ToolRun run = runField("query " + plain_ + " 0 " + coordinate + " 0");
+        EXPECT_EQ(run.status, 2) << coordinate;
+        EXPECT_EQ(run.output, std::string("Error: \"") + coordinate + "\" is not a finite number.\n");
     }
     EXPECT_EQ(runField("--help").status, 0);
 }

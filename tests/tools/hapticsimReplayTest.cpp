@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -137,6 +138,38 @@ TEST_F(HapticsimReplay, RealTimeRunCountsLateTicks) {
     const auto f = figures(run.output);
     EXPECT_EQ(f.at("ticks"), 300);
     EXPECT_EQ(f.count("ticks_over_period"), 1u);
+    // 300 ticks at 2000 Hz take at least 0.15 s of wall time.
+    EXPECT_GE(f.at("wall_s"), 0.14);
+    // Both figures are rounded when printed: within two ticks.
+    EXPECT_NEAR(f.at("achieved_rate_hz") * f.at("wall_s"), 300, 2.0);
+}
+
+// The recording may go to no input, must fit where it is going, and a
+// write that fails is a failed run; an output that is refused is refused
+// before any tick runs.
+TEST_F(HapticsimReplay, OutputThatWouldDestroyAnInputOrCannotBeWrittenFails) {
+    std::ifstream in(dir.file("scene.config"));
+    const std::string config{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    struct Case {
+        std::string out;
+        std::string message;
+        bool ran;
+    } cases[] = {
+        {"scene.config", "Error: the output scene.config is the input scene.config; nothing was run.", false},
+        {"./demoTrajectory.matrix", "is the input demoTrajectory.matrix", false},
+        {"deformable.U", "is the input deformable.U", false},
+        {"configFiles", "Error: the output configFiles is a directory", false},
+        {"missing/out.matrix", "the folder of the output missing/out.matrix does not exist", false},
+        {"/dev/full", "Error writing the matrix to disk file: /dev/full.", true},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = replay("scene.config --ticks 50 --out " + c.out);
+        EXPECT_EQ(run.status, 1) << c.out << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.out << "\n" << run.output;
+        EXPECT_EQ(run.output.find("ticks: ") != std::string::npos, c.ran) << c.out;
+    }
+    std::ifstream again(dir.file("scene.config"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), config);
 }
 
 struct RefusalCase {

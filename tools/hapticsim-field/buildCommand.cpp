@@ -10,6 +10,7 @@
 #include "fieldCommands.h"
 #include "geometry/closestPointGrid.h"
 #include "geometry/distanceFieldComputation.h"
+#include "io/outputFile.h"
 #include "mesh/objFileException.h"
 
 namespace {
@@ -98,6 +99,16 @@ int buildCommand(int argc, char** argv) {
         printBuildUsage(stderr);
         return 2;
     }
+    // Checked before the computation, which can take minutes.
+    if (const std::string e = outputPathError(o.out, {o.mesh}); !e.empty()) {
+        std::fprintf(stderr, "Error: %s; nothing was computed.\n", e.c_str());
+        return 1;
+    }
+    // The servo's fast field indexes cells by bit extraction, which needs a
+    // power of two; other resolutions make a valid file no scene can load.
+    if ((o.resolution & (o.resolution - 1)) != 0)
+        std::fprintf(stderr, "Warning: resolution %d is not a power of two; the simulation accepts only powers of "
+                             "two.\n", o.resolution);
     setDistanceFieldThreads(o.threads);
     std::unique_ptr<DistanceGrid> grid =
         o.closestPoints ? std::make_unique<ClosestPointGrid>() : std::make_unique<DistanceGrid>();
@@ -112,7 +123,10 @@ int buildCommand(int argc, char** argv) {
         std::fprintf(stderr, "Error: the distance field of %s could not be computed (code %d).\n", o.mesh, status);
         return 1;
     }
-    if (grid->save(o.out, false) != 0) return 1;
+    if (grid->save(o.out, false) != 0) {
+        std::fprintf(stderr, "Error: cannot write %s.\n", o.out);
+        return 1;
+    }
     std::printf("Wrote %s.\n", o.out);
     return 0;
 }

@@ -2,6 +2,7 @@
 // at each point, one line per point.
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -15,7 +16,9 @@ bool parseFloat(const char* text, float& out) {
     char* end = nullptr;
     errno = 0;
     out = std::strtof(text, &end);
-    return end != text && *end == '\0' && errno == 0;
+    // A NaN fails every comparison with the box, so it would be looked up
+    // as a point inside the grid; infinities are no place either.
+    return end != text && *end == '\0' && errno == 0 && std::isfinite(out);
 }
 
 }  // namespace
@@ -28,7 +31,7 @@ int queryCommand(int argc, char** argv) {
     std::vector<float> points(argc - 1);
     for (int a = 1; a < argc; ++a)
         if (!parseFloat(argv[a], points[a - 1])) {
-            std::fprintf(stderr, "Error: \"%s\" is not a number.\n", argv[a]);
+            std::fprintf(stderr, "Error: \"%s\" is not a finite number.\n", argv[a]);
             return 2;
         }
     std::unique_ptr<DistanceGrid> grid = loadFieldOrReport(argv[0]);

@@ -9,6 +9,7 @@
 #include "graphics/sceneObjectReducedCPU.h"
 #include "graphics/sceneObjectReducedGPU.h"
 #include "io/matrixFile.h"
+#include "io/outputFile.h"
 #include "renderOptions.h"
 
 #include <unistd.h>
@@ -121,6 +122,10 @@ int runRender(int argc, char** argv) {
     RenderOptions o;
     const int status = parseRenderOptions(argc, argv, o);
     if (status != 0) return status == 2 ? 0 : 1;
+    if (const std::string e = outputPathError(o.outputPath, {o.objPath, o.modesPath, o.lightingPath}); !e.empty()) {
+        std::printf("Error: %s; nothing was drawn.\n", e.c_str());
+        return 1;
+    }
     if (!createGLUTContext("hapticsim-render")) return 1;
 
     // Without modes the mesh is drawn at rest: a modal matrix of no modes.

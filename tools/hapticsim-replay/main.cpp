@@ -3,6 +3,7 @@
 // servo ticks as fast as possible or through the scheduler in real time,
 // writes the recording frames and prints the tick statistics.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "io/fatalErrors.h"
 #include "io/memoryBudget.h"
+#include "io/outputFile.h"
 #include "config/sceneConfiguration.h"
 #include "scene/sceneAssembly.h"
 #include "device/deviceSetup.h"
@@ -65,12 +67,32 @@ void startRecording(HapticState& s, const ReplayOptions& o, long ticks) {
 }
 
 // The main thread copies out of the state as the display will meanwhile.
+// Without real-time priority a loaded machine runs the ticks late, so the
+// wall time, the rate achieved and a refused priority are printed.
 void runRealtime(HapticState& state, TickRecord& record, unsigned long rate) {
     hdSetSchedulerRate(rate);
     bindServoTick(runRecordedTick, &record);
+    const auto start = std::chrono::steady_clock::now();
     scheduleServo();
     copyLikeTheDisplayUntilDone(state, record);
     stopScheduler();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!schedulerHasRealTimePriority())
+        std::printf("Warning: real-time priority was refused; the servo ticks ran at normal priority.\n");
+    std::printf("wall_s: %.3f\n", wall);
+    std::printf("achieved_rate_hz: %.1f\n", wall > 0 ? static_cast<double>(record.count.load()) / wall : 0.0);
+}
+
+// The files a run reads: none of them may be its output.
+std::vector<std::string> inputsOf(const ReplayOptions& o, const SceneConfiguration& c) {
+    std::vector<std::string> inputs = {o.sceneFile, o.trajectoryFile, kSimulatedDeviceSettingsPath};
+    for (const char* name :
+         {c.rigidObjectFilename, c.distanceFieldFilename, c.deformableObjectFilename, c.deformablePointShellFilename,
+          c.nestedPointTreeFilename, c.modesFilename, c.pointShellModesFilename, c.pointShellNormalCorrectionFilename,
+          c.cubicPolynomialFilename, c.pointShellNormalsFilename, c.extraSceneGeometry, c.lightingConfigFilename,
+          c.deformableDistanceFieldConfigFilename, c.soundConfigFilename})
+        inputs.emplace_back(name);
+    return inputs;
 }
 
 // The largest surface displacement in millimetres (prepared scenes are in
@@ -104,6 +126,12 @@ int runReplay(int argc, char** argv) {
     readSceneConfiguration(options.sceneFile.c_str(), false, config);
     applyOverrides(options, config);
 
+    // Checked before the scene is assembled and the ticks run.
+    if (!options.outFile.empty())
+        if (const std::string e = outputPathError(options.outFile, inputsOf(options, config)); !e.empty()) {
+            std::printf("Error: %s; nothing was run.\n", e.c_str());
+            return 1;
+        }
     Trajectory trajectory;
     if (trajectory.load(options.trajectoryFile.c_str()) != 0) return 1;
     const long ticks = options.ticks > 0 ? options.ticks : trajectory.numFrames();
@@ -133,7 +161,10 @@ int runReplay(int argc, char** argv) {
     }
     std::fflush(stdout);
     printFigures(record, options.realtime, 1.0 / static_cast<double>(options.rate));
-    return reportDeformation(options, record);
+    const int status = reportDeformation(options, record);
+    // The recording is written when the run ends; a failed write (full disk,
+    // a device that refuses it) was reported then and fails the run.
+    return state.recording.writeFailed.load() ? 1 : status;
 }
 
 // An allocation that fails ends with a message and status 1, not an uncaught exception.
