@@ -253,8 +253,8 @@ void exitProgram(PanelContext& c) {
     // and no object it reads is destroyed under it.
     hdStopScheduler();
     if (c.state) c.state->finishRecording();
-    // exit() destroys the scene's objects and then closes the windows and
-    // the display (graphics/glutDisplay.h).
+    // exit() first finishes the GL work and closes the windows and the
+    // display (graphics/glutDisplay.h), then destroys the scene's objects.
     std::exit(0);
 }
 

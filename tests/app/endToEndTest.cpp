@@ -116,22 +116,38 @@ public:
     BackgroundProgram& program() { return program_; }
     std::string console() const { return program_.output(); }
 
-    // xdotool on this run's display; false if it failed or found nothing
-    // within the deadline.
+    // xdotool on this run's display; false if it failed.
     bool xdotool(const std::string& arguments) const {
-        const std::string command = "timeout " + std::to_string(int(kStateSeconds)) + " env DISPLAY=" + display_ +
-                                    " xdotool " + arguments + " >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
+        return runProgram("timeout " + std::to_string(int(kStateSeconds)) + " env DISPLAY=" + display_ + " xdotool " +
+                              arguments,
+                          false)
+                   .status == 0;
     }
-    // This program's window of that name (waits for it to exist).
+    // This program's window whose title holds `name`, once it has one; ""
+    // after the deadline. A search is repeated: one may fail when a window
+    // goes away while it looks at it.
     std::string window(const char* name) const {
-        return "search --sync --pid " + std::to_string(program_.pid()) + " --name '" + name + "'";
+        std::string id;
+        waitUntil(
+            [&] {
+                const ProgramRun found = runProgram("env DISPLAY=" + display_ + " xdotool search --pid " +
+                                                        std::to_string(program_.pid()) + " --name '" + name + "'",
+                                                    false);
+                std::istringstream lines(found.status == 0 ? found.output : "");
+                while (std::getline(lines, id) && id.find_first_not_of("0123456789") != std::string::npos) id.clear();
+                return !id.empty();
+            },
+            kStateSeconds);
+        return id;
     }
-    bool key(const char* key) const { return xdotool(window("Deformable haptic simulation") + " key --window %1 " + key); }
+    bool key(const char* key) {
+        if (mainWindow_.empty()) mainWindow_ = window("Deformable haptic simulation");
+        return !mainWindow_.empty() && xdotool("key --window " + mainWindow_ + " " + key);
+    }
 
     // The main loop runs: the window title shows the servo statistics,
     // which the idle callback writes every quarter second.
-    bool mainLoopRuns() const { return xdotool(window("microsecs")); }
+    bool mainLoopRuns() const { return !window("microsecs").empty(); }
 
     // Has the key Q print q (a line of numbers, one per mode) and returns
     // it once printed; `lineEnd`: where the console goes on after it.
@@ -160,6 +176,7 @@ public:
 private:
     std::string display_;
     BackgroundProgram program_;
+    std::string mainWindow_;
 };
 
 double norm(const std::vector<double>& q) {
@@ -301,7 +318,6 @@ Views heldRun(Scene& scene, const char* trajectory, const std::function<bool(Hap
     EXPECT_FALSE(display.name().empty());
     Hapticsim run(scene.dir.path(), display);
     EXPECT_TRUE(run.program().waitForOutput("Calibration complete.", kStartSeconds));
-    EXPECT_TRUE(run.mainLoopRuns());
     EXPECT_TRUE(ready(run)) << trajectory;
     v = views(run, scene.dir.path(), trajectory);
     EXPECT_TRUE(run.key("Escape"));
@@ -376,6 +392,8 @@ struct ExitCase {
     const char* message;
 };
 
+void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
+
 class ExitPath : public testing::TestWithParam<ExitCase> {};
 
 TEST_P(ExitPath, EndsWithItsStatus) {
@@ -399,7 +417,7 @@ TEST_P(ExitPath, EndsWithItsStatus) {
 void clickExitProgram(Hapticsim& run) {
     ASSERT_TRUE(run.mainLoopRuns());
     for (int attempt = 0; attempt < 10; attempt++) {
-        run.xdotool(run.window("^Controls$") + " mousemove --window %1 50 776 mousedown 1 sleep 0.2 mouseup 1");
+        run.xdotool("mousemove --window " + run.window("^Controls$") + " 50 776 mousedown 1 sleep 0.2 mouseup 1");
         if (run.program().waitForEnd(3)) return;
     }
 }

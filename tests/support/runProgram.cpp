@@ -66,14 +66,14 @@ std::string fileText(const std::filesystem::path& path) {
 
 }  // namespace
 
-ProgramRun runProgram(const std::string& commandLine) {
+ProgramRun runProgram(const std::string& commandLine, bool reported) {
     ProgramRun run;
     if (std::FILE* pipe = popen(("{ " + commandLine + "\n} 2>&1 </dev/null").c_str(), "r")) {
         char buffer[4096];
         while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
         setEnd(run, pclose(pipe));
     }
-    runsOfThisTest.push_back({commandLine, run});
+    if (reported) runsOfThisTest.push_back({commandLine, run});
     return run;
 }
 
@@ -94,17 +94,21 @@ std::string howItEnded(const ProgramRun& run) {
 BackgroundProgram::BackgroundProgram(const std::filesystem::path& folder, const std::string& commandLine)
     : commandLine_(commandLine), console_(folder / "console.txt") {
     const std::string shellLine = "cd " + quoted(folder) + " && exec " + commandLine;
+    // Emptied here, not in the child: what a reader finds from now on is
+    // this run's output, never an earlier run's.
+    const int out = open(console_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-        const int out = open(console_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || in < 0) _exit(127);
+        if (in < 0) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
         execl("/bin/sh", "sh", "-c", shellLine.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(out);
     running_ = pid_ > 0;
 }
 

@@ -17,7 +17,9 @@ struct ProgramRun {
     std::string output;
 };
 
-ProgramRun runProgram(const std::string& commandLine);
+// `reported`: whether a failure of the test prints this run (not for the
+// many small runs of a tool that drives another program).
+ProgramRun runProgram(const std::string& commandLine, bool reported = true);
 // `program` is a file name in the build folder.
 ProgramRun runProgram(const std::string& program, const std::string& arguments);
 // The command line runs in `folder`.
