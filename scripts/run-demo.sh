@@ -21,8 +21,10 @@ out="$build/demo-run"
 rm -rf "$out"
 mkdir -p "$out"
 cp -r "$scene"/. "$out"/
-# The demo trajectory drives the simulated handle.
+# The demo trajectory drives the simulated handle; the surface is shown
+# shaded, without its wire-frame.
 sed -i '/^\*trajectoryFile$/{n;s|.*|demoTrajectory.matrix|}' "$out/configFiles/simulatedDevice.txt"
+sed -i '/^\*renderWireframe$/{n;s|.*|0|}' "$out/scene.config"
 cd "$out"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
