@@ -1,11 +1,14 @@
-// Frame time of the deformable object deformed every frame and drawn, on the
-// CPU path (u = U q on the CPU, the mesh sent in immediate mode) against the
-// GPU path (u = U q by the pass-1 program, the mesh from display lists), for
-// a mesh of the medium demo's size. Software rendering uses one thread
+// Frame time of the deformable object deformed every frame and drawn as the
+// window draws it (normals following the deformation, the floor, the
+// object's shadow on it), on the CPU path (u = U q and the normals on the
+// CPU, the mesh sent in immediate mode) against the GPU path (u = U q and
+// N q by the pass-1 program, the mesh from display lists), for a mesh of the
+// medium demo's size. Software rendering uses one thread
 // (LP_NUM_THREADS=1, set here unless given) as in the interactive program;
 // needs an X display (Xvfb will do).
 
 #include "graphics/glContext.h"
+#include "graphics/groundPlane.h"
 #include "graphics/lighting.h"
 #include "graphics/offscreenTarget.h"
 #include "graphics/sceneObjectReducedCPU.h"
@@ -25,7 +28,7 @@
 
 namespace {
 constexpr int kStacks = 100;  // 39 600 triangles, 19 802 vertices
-constexpr int kWidth = 800, kHeight = 600;
+constexpr int kWidth = 800, kHeight = 800;  // the demo scenes' window
 
 // The scene, made once: the mesh as an OBJ file, its modes and the lights.
 struct Scene {
@@ -59,8 +62,9 @@ Scene& scene() {
     return s;
 }
 
-// One frame as the program draws it: new q, deform, clear, draw, finish.
-void drawFrame(SceneObjectReduced& object, const std::vector<double>& q) {
+// One frame as the program draws it: new q, deform, clear, floor and
+// shadow, object, finish.
+void drawFrame(SceneObjectReduced& object, const GroundPlane& ground, const std::vector<double>& q) {
     object.AssignQ(q.data());
     object.ComputeDisplacements();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -70,7 +74,15 @@ void drawFrame(SceneObjectReduced& object, const std::vector<double>& q) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     object.UseLighting(*scene().lighting);
+    scene().lighting->apply();
     glEnable(GL_LIGHTING);
+    drawGround(ground);
+    double light[4];
+    if (shadowLight(*scene().lighting, ground, light)) {
+        beginShadows();
+        object.RenderShadow(ground.plane, light);
+        endShadows();
+    }
     object.Render();
     glFinish();
 }
@@ -101,7 +113,11 @@ void BM_FrameTime(benchmark::State& state) {
     // Process CPU time over all threads, the rasteriser's included: on a
     // machine shared with other work, what a frame would take on its own.
     const std::clock_t start = std::clock();
-    for (auto _ : state) drawFrame(*object, qs[frame++ % qs.size()]);
+    double min[3], max[3];
+    object->GetRestBounds(min, max);
+    const double up[3] = {0, 1, 0};
+    const GroundPlane ground = groundBelow(min, max, up);
+    for (auto _ : state) drawFrame(*object, ground, qs[frame++ % qs.size()]);
     const double processMs = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["process_ms_per_frame"] = processMs / static_cast<double>(state.iterations());

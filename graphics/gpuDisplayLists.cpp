@@ -6,17 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-// One corner as pass 2 reads it: normal, material texture coordinate (unit
-// 1), vertex-texture coordinate (unit 0), rest position.
-void glmGPURender_uUq_pbuffer::drawCorner(int vertex, const float* normal, const float* texCoord,
-                                          const std::vector<float>& vertexTexCoords) const {
-    if (normal) glNormal3fv(normal);
+// One corner as pass 2 reads it: normal and where its change is (unit 2),
+// material texture coordinate (unit 1), vertex-texture coordinate (unit 0),
+// rest position. normalSlot is 1-based, 0 for none.
+void glmGPURender_uUq_pbuffer::drawCorner(int vertex, int normalSlot, const float* texCoord) const {
+    if (normalSlot > 0) {
+        glNormal3fv(&model_.normals[3 * static_cast<std::size_t>(normalSlot)]);
+        glMultiTexCoord2fv(GL_TEXTURE2, &normalTexCoords_[2 * static_cast<std::size_t>(normalSlot - 1)]);
+    }
     if (texCoord) glMultiTexCoord2fv(GL_TEXTURE1, texCoord);
-    glMultiTexCoord2fv(GL_TEXTURE0, &vertexTexCoords[2 * static_cast<std::size_t>(vertex - 1)]);
+    glMultiTexCoord2fv(GL_TEXTURE0, &vertexTexCoords_[2 * static_cast<std::size_t>(vertex - 1)]);
     glVertex3fv(model_.vertex(vertex));
 }
 
-void glmGPURender_uUq_pbuffer::buildDisplayLists(const std::vector<float>& vertexTexCoords) {
+void glmGPURender_uUq_pbuffer::buildDisplayLists() {
     std::printf("** Making display lists...\n");
     exitOnGLError("entering glmGPURender_uUq_pbuffer");
     if (renderMode_ != 18 && renderMode_ != 22) {
@@ -36,10 +39,8 @@ void glmGPURender_uUq_pbuffer::buildDisplayLists(const std::vector<float>& verte
         for (int index : model_.groups[g].triangles) {
             const GLMtriangle& t = model_.triangles[index];
             for (int c = 0; c < 3; ++c)
-                drawCorner(t.vindices[c],
-                           (renderMode_ & GLM_SMOOTH) ? &model_.normals[3 * static_cast<std::size_t>(t.nindices[c])] : nullptr,
-                           (renderMode_ & GLM_TEXTURE) ? &model_.texcoords[2 * static_cast<std::size_t>(t.tindices[c])] : nullptr,
-                           vertexTexCoords);
+                drawCorner(t.vindices[c], (renderMode_ & GLM_SMOOTH) ? t.nindices[c] : 0,
+                           (renderMode_ & GLM_TEXTURE) ? &model_.texcoords[2 * static_cast<std::size_t>(t.tindices[c])] : nullptr);
         }
         glEnd();
         glEndList();
@@ -51,7 +52,7 @@ void glmGPURender_uUq_pbuffer::buildDisplayLists(const std::vector<float>& verte
     pointsList_ = glGenLists(1);
     glNewList(pointsList_, GL_COMPILE);
     glBegin(GL_POINTS);
-    for (int v = 1; v <= N_; ++v) drawCorner(v, nullptr, nullptr, vertexTexCoords);
+    for (int v = 1; v <= N_; ++v) drawCorner(v, 0, nullptr);
     glEnd();
     glEndList();
 
@@ -60,7 +61,7 @@ void glmGPURender_uUq_pbuffer::buildDisplayLists(const std::vector<float>& verte
     glNewList(edgesList_, GL_COMPILE);
     glBegin(GL_LINES);
     for (const GLMgroup& group : model_.groups)
-        for (int end : group.edges) drawCorner(end, nullptr, nullptr, vertexTexCoords);
+        for (int end : group.edges) drawCorner(end, 0, nullptr);
     glEnd();
     glEndList();
 }

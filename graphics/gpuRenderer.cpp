@@ -9,6 +9,7 @@
 #include "graphics/gpuShaderSources.h"
 #include "graphics/gpuTextureLayout.h"
 #include "graphics/lighting.h"
+#include "graphics/surfaceNormals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,41 +23,19 @@ namespace {
     throw code;
 }
 
-
-GLuint createTexture(GLint internalFormat, int side, const float* texels) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, side, side, 0, GL_RGBA, GL_FLOAT, texels);
-    return texture;
-}
-
-// Binds a framebuffer and restores the one bound before when it goes.
-class FramebufferBinding {
-public:
-    explicit FramebufferBinding(GLuint framebuffer) {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    }
-    ~FramebufferBinding() {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
-    }
-    FramebufferBinding(const FramebufferBinding&) = delete;
-    FramebufferBinding& operator=(const FramebufferBinding&) = delete;
-
-private:
-    GLint draw_ = 0, read_ = 0;
-};
-
-bool framebufferComplete() { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
-
 GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+// Texture unit of the normal changes in pass 2 (0 holds the displacements,
+// 1 the material texture).
+constexpr int kNormalUnit = 2;
+
+// Where each of `count` items sits in its S x S target.
+std::vector<float> targetCoordinates(int count) {
+    const int S = vertexTextureSize(count);
+    std::vector<float> coordinates(2 * static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) vertexTextureCoordinate(k, S, coordinates[2 * k], coordinates[2 * k + 1]);
+    return coordinates;
+}
 }  // namespace
 
 glmGPURender_uUq_pbuffer::glmGPURender_uUq_pbuffer(const RenderModel& model, int numVertices, int r, const double* U,
@@ -67,10 +46,10 @@ glmGPURender_uUq_pbuffer::glmGPURender_uUq_pbuffer(const RenderModel& model, int
     gpuPass2Programs();
     if (epoxy_gl_version() < 13) throw 10;  // multitexture entry points
 
-    S_ = vertexTextureSize(N_);
-    std::vector<float> vertexTexCoords(2 * static_cast<std::size_t>(N_));
-    for (int k = 0; k < N_; ++k) vertexTextureCoordinate(k, S_, vertexTexCoords[2 * k], vertexTexCoords[2 * k + 1]);
-    std::printf("Vertex texture coordinates initialized. Size of vertex texture is %d x %d .\n", S_, S_);
+    vertexTexCoords_ = targetCoordinates(N_);
+    if (renderMode_ & GLM_SMOOTH) normalTexCoords_ = targetCoordinates(model_.numnormals);
+    const int S = vertexTextureSize(N_);
+    std::printf("Vertex texture coordinates initialized. Size of vertex texture is %d x %d .\n", S, S);
     // Texturing is on while the textures are made, and afterwards only if it
     // was before: left on, it would texture whatever the window draws next
     // with the last texture bound.
@@ -79,74 +58,48 @@ glmGPURender_uUq_pbuffer::glmGPURender_uUq_pbuffer(const RenderModel& model, int
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) std::printf("Warning at (1): %s \n", reinterpret_cast<const char*>(gluErrorString(error)));
     try {
-        createRenderTarget();
-        createUTexture(U);
+        createTargets(U);
     } catch (int) {
         releaseGLObjects();
         if (!texturing) glDisable(GL_TEXTURE_2D);
         throw;
     }
     if (!texturing) glDisable(GL_TEXTURE_2D);
-    std::printf("Modal vectors U-texture initialized. Size is %d x %d .\n", SIZE_, SIZE_);
+    std::printf("Modal vectors U-texture initialized. Size is %d x %d .\n", uTextureSide(), uTextureSide());
     exitOnGLError("before making display lists");
-    buildDisplayLists(vertexTexCoords);
+    buildDisplayLists();
+    vertexTexCoords_ = {};
+    normalTexCoords_ = {};
     std::printf("glmGPURender_uUq_pbuffer initialization complete.\n");
 }
 
 glmGPURender_uUq_pbuffer::~glmGPURender_uUq_pbuffer() { releaseGLObjects(); }
 
 void glmGPURender_uUq_pbuffer::releaseGLObjects() {
+    displacements_.release();
+    normalChanges_.release();
     if (!hasCurrentGLContext()) return;
-    glDeleteTextures(1, &uTexture_);
-    glDeleteTextures(1, &vertexTexture_);
-    glDeleteFramebuffers(1, &framebuffer_);
     glDeleteProgram(uUqProgram_);
     if (numGroupLists_ > 0) glDeleteLists(groupListBase_, numGroupLists_);
     if (pointsList_) glDeleteLists(pointsList_, 1);
     if (edgesList_) glDeleteLists(edgesList_, 1);
-    uTexture_ = vertexTexture_ = framebuffer_ = uUqProgram_ = 0;
+    uUqProgram_ = 0;
     numGroupLists_ = 0;
     pointsList_ = edgesList_ = 0;
 }
 
-// The S x S float target that pass 1 renders into and pass 2 samples.
-void glmGPURender_uUq_pbuffer::createRenderTarget() {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    if ((epoxy_gl_version() < 30 && !isExtensionSupported("GL_ARB_texture_float")) || S_ > largest)
-        fail(2, "Could not find an acceptable pixel format!");
-    vertexTexture_ = createTexture(GL_RGBA32F, S_, nullptr);
-    GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    glGenFramebuffers(1, &framebuffer_);
-    FramebufferBinding binding(framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, vertexTexture_, 0);
-    if (!framebufferComplete()) fail(2, "Error: could not create the p-buffer");
-    if (width != S_ || height != S_) fail(2, "The width and height of the created p-buffer don't match the requirements!");
-}
-
-void glmGPURender_uUq_pbuffer::createUTexture(const double* U) {
-    SIZE_ = uTextureSize(r_, N_);
-    SIZEdivR_ = r_ > 0 ? SIZE_ / r_ : SIZE_;
-    texUDelta_ = 1.0f / static_cast<float>(SIZE_);
-    // Checked before the staging copy is made: a texture too large for the
-    // context is a reason to draw on the CPU, not to fail later.
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    if (SIZE_ > largest) {
-        char message[128];
-        std::snprintf(message, sizeof message, "Error: the U texture (%d x %d) exceeds the largest texture size (%d).\n",
-                      SIZE_, SIZE_, largest);
-        fail(2, message);
-    }
-    const std::vector<float> texels = uTextureTexels(U, N_, r_, SIZE_);
-    FramebufferBinding binding(framebuffer_);
-    if (!framebufferComplete()) fail(3, "Init: Could not make the p-buffer's context current!");
+// The float targets and their mode textures: U in half floats as laid out
+// for the vertices, N in full floats (its entries scale with U over the
+// edge lengths, so half floats would lose small meshes' normals).
+void glmGPURender_uUq_pbuffer::createTargets(const double* U) {
+    const bool normals = !normalTexCoords_.empty();
+    displacements_.createTarget(N_);
+    if (normals) normalChanges_.createTarget(model_.numnormals);
+    displacements_.uploadModes(U, r_, GL_RGBA16F);
     const std::string defines = "#define R " + std::to_string(r_) + "\n";
     uUqProgram_ = buildShaderProgram(kPass1VertexSource, kUUqFragmentSource, defines.c_str());
     if (uUqProgram_ == 0) fail(4, "Error loading Fragment_uUqProgram program.\n");
-    uTexture_ = createTexture(GL_RGBA16F, SIZE_, texels.data());
+    if (normals) normalChanges_.uploadModes(normalModes(model_, U, r_).data(), r_, GL_RGBA32F);
 }
 
 void glmGPURender_uUq_pbuffer::AssignQ(const double* q) {
@@ -154,37 +107,8 @@ void glmGPURender_uUq_pbuffer::AssignQ(const double* q) {
 }
 
 void glmGPURender_uUq_pbuffer::ComputeDisplacements() {
-    FramebufferBinding binding(framebuffer_);
-    if (!framebufferComplete()) {
-        std::printf("The p-buffer was lost!");
-        std::fflush(stdout);
-        std::exit(-1);
-    }
-    glPushAttrib(GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
-    glViewport(0, 0, S_, S_);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(uUqProgram_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, uTexture_);
-    glUniform1i(uniform(uUqProgram_, "Utex"), 0);
-    glUniform1f(uniform(uUqProgram_, "size"), static_cast<float>(S_));
-    glUniform1f(uniform(uUqProgram_, "SIZE"), static_cast<float>(SIZE_));
-    glUniform1f(uniform(uUqProgram_, "texUDelta"), texUDelta_);
-    glUniform1f(uniform(uUqProgram_, "SIZEdivR"), static_cast<float>(SIZEdivR_));
-    if (r_ > 0) glUniform1fv(uniform(uUqProgram_, "q"), r_, q_.data());
-    // Only the rows of the vertex texture that hold vertices.
-    const float h = static_cast<float>((N_ - 1) / S_ + 1) / static_cast<float>(S_);
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, h}, {0, h}};
-    glBegin(GL_QUADS);
-    for (const auto& c : corners) {
-        glTexCoord2f(c[0], c[1]);
-        glVertex3f(c[0], c[1], 0.0f);
-    }
-    glEnd();
-    glUseProgram(0);
-    glPopAttrib();
+    displacements_.compute(uUqProgram_, q_.data());
+    if (normalChanges_.target() != 0) normalChanges_.compute(uUqProgram_, q_.data());
 }
 
 void glmGPURender_uUq_pbuffer::setPass2Uniforms(GLuint program) const {
@@ -197,6 +121,21 @@ void glmGPURender_uUq_pbuffer::setPass2Uniforms(GLuint program) const {
     }
     glUniform1f(uniform(program, "AmbientIntensity"), ambientIntensity_);
     glUniform1i(uniform(program, "vertexTexture"), 0);
+    glUniform1i(uniform(program, "normalTexture"), kNormalUnit);
+}
+
+void glmGPURender_uUq_pbuffer::bindTargets() const {
+    glActiveTexture(GL_TEXTURE0 + kNormalUnit);
+    glBindTexture(GL_TEXTURE_2D, normalChanges_.target());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, displacements_.target());
+}
+
+void glmGPURender_uUq_pbuffer::unbindTargets() const {
+    glActiveTexture(GL_TEXTURE0 + kNormalUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void glmGPURender_uUq_pbuffer::Render() {
@@ -207,7 +146,7 @@ void glmGPURender_uUq_pbuffer::Render() {
     glDisable(GL_TEXTURE_2D);
     glUseProgram(program);
     setPass2Uniforms(program);
-    glBindTexture(GL_TEXTURE_2D, vertexTexture_);
+    bindTargets();
     for (int g = 0; g < model_.numgroups(); ++g) {
         const GLMmaterial& material = model_.materials[model_.groups[g].material];
         applyMaterial(material);
@@ -228,24 +167,28 @@ void glmGPURender_uUq_pbuffer::Render() {
             glActiveTexture(GL_TEXTURE0);
         }
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    unbindTargets();
     glUseProgram(0);
 }
 
-void glmGPURender_uUq_pbuffer::drawDisplaced(GLuint program, GLuint list) {
+void glmGPURender_uUq_pbuffer::drawDisplaced(GLuint program, GLuint firstList, int numLists) {
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_TEXTURE_2D);
     glUseProgram(program);
     setPass2Uniforms(program);
-    glBindTexture(GL_TEXTURE_2D, vertexTexture_);
-    glCallList(list);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    bindTargets();
+    for (int i = 0; i < numLists; ++i) glCallList(firstList + i);
+    unbindTargets();
     glUseProgram(0);
 }
 
-void glmGPURender_uUq_pbuffer::RenderAllVertices() { drawDisplaced(gpuPass2Programs().points, pointsList_); }
+void glmGPURender_uUq_pbuffer::RenderAllVertices() { drawDisplaced(gpuPass2Programs().points, pointsList_, 1); }
 
-void glmGPURender_uUq_pbuffer::RenderEdges() { drawDisplaced(gpuPass2Programs().edges, edgesList_); }
+void glmGPURender_uUq_pbuffer::RenderEdges() { drawDisplaced(gpuPass2Programs().edges, edgesList_, 1); }
+
+void glmGPURender_uUq_pbuffer::RenderFlat() {
+    drawDisplaced(gpuPass2Programs().points, groupListBase_, numGroupLists_);
+}
 
 void glmGPURender_uUq_pbuffer::UseLighting(const Lighting& lighting) {
     ambientIntensity_ = 0.0f;

@@ -2,9 +2,11 @@
 // Draws a reduced deformable mesh whose deformation u = U q is evaluated on
 // the graphics card. U lives in a half-float texture (r texels per vertex);
 // pass 1 renders one pixel per vertex, u of that vertex, into a 32-bit float
-// framebuffer texture; pass 2 draws the undeformed mesh from display lists
-// with a vertex program that fetches each vertex's displacement from that
-// texture and lights the displaced vertex itself.
+// framebuffer texture, and likewise one pixel per normal slot, the normal's
+// change N q (surfaceNormals.h); pass 2 draws the undeformed mesh from
+// display lists with a vertex program that fetches each vertex's
+// displacement and normal change from those textures and lights the
+// displaced vertex itself.
 //
 // Construction needs a current GL context and throws an int code on failure:
 // 1 (no vertex texture fetch, framebuffer objects or GLSL, or a pass-2
@@ -12,6 +14,7 @@
 // float render target), 3 (the render target cannot be bound), 4 (the pass-1
 // program does not compile). The owner then falls back to the CPU renderer.
 
+#include "graphics/gpuModalTarget.h"
 #include "graphics/renderModel.h"
 
 #include <vector>
@@ -33,35 +36,37 @@ public:
     void Render();                // pass 2, triangles
     void RenderAllVertices();     // pass 2, points in the current colour
     void RenderEdges();           // pass 2, edges in the current colour
+    // Pass 2, triangles in the current colour, unlit: for shadows drawn
+    // through a projection on the modelview matrix.
+    void RenderFlat();
     void UseLighting(const Lighting& lighting);
 
     void SetLightPosition(int i, const float position[4]);  // i = 0..3
     void SetLightIntensity(int i, float intensity);
     void SetAmbientIntensity(float intensity);
 
-    int vertexTextureSide() const { return S_; }
-    int uTextureSide() const { return SIZE_; }
+    int vertexTextureSide() const { return displacements_.side(); }
+    int uTextureSide() const { return displacements_.modesSide(); }
 
 private:
     void releaseGLObjects();
-    void createRenderTarget();
-    void createUTexture(const double* U);
-    void buildDisplayLists(const std::vector<float>& vertexTexCoords);
-    void drawCorner(int vertex, const float* normal, const float* texCoord,
-                    const std::vector<float>& vertexTexCoords) const;
+    void createTargets(const double* U);
+    void buildDisplayLists();
+    void drawCorner(int vertex, int normalSlot, const float* texCoord) const;
     void setPass2Uniforms(GLuint program) const;
-    void drawDisplaced(GLuint program, GLuint list);
+    void bindTargets() const;
+    void unbindTargets() const;
+    void drawDisplaced(GLuint program, GLuint firstList, int numLists);
 
     const RenderModel& model_;
     int N_, r_;
     unsigned renderMode_;
     std::vector<float> q_;
-    int S_ = 0, SIZE_ = 0, SIZEdivR_ = 0;
-    float texUDelta_ = 0.0f;
-
-    GLuint uTexture_ = 0;
-    GLuint vertexTexture_ = 0;  // the render target's colour buffer
-    GLuint framebuffer_ = 0;
+    GPUModalTarget displacements_;  // u = U q, one texel per vertex
+    GPUModalTarget normalChanges_;  // N q, one texel per normal slot
+    // Where pass 2 finds each vertex and each normal slot; only while the
+    // display lists are made.
+    std::vector<float> vertexTexCoords_, normalTexCoords_;
     GLuint uUqProgram_ = 0;
     GLuint groupListBase_ = 0, pointsList_ = 0, edgesList_ = 0;
     int numGroupLists_ = 0;

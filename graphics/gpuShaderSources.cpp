@@ -57,6 +57,8 @@ uniform float Light2Intensity;
 uniform float Light3Intensity;
 uniform float Light4Intensity;
 uniform float AmbientIntensity;
+// Each normal slot's change N q; the slot's place is texture coordinate 2.
+uniform sampler2D normalTexture;
 
 // The lighting coefficients (1, diffuse, specular, 1).
 vec4 lit(float diffuse, float specular, float m) {
@@ -69,7 +71,8 @@ vec4 lit(float diffuse, float specular, float m) {
 void main() {
     vec4 p = displacedPosition();
     gl_Position = gl_ModelViewProjectionMatrix * p;
-    vec3 n = normalize((gl_ModelViewMatrixInverseTranspose * vec4(gl_Normal, 0.0)).xyz);
+    vec3 normal = gl_Normal + texture2DLod(normalTexture, gl_MultiTexCoord2.xy, 0.0).rgb;
+    vec3 n = normalize((gl_ModelViewMatrixInverseTranspose * vec4(normal, 0.0)).xyz);
     vec4 positions[4];
     positions[0] = LightPos1;
     positions[1] = LightPos2;

@@ -38,11 +38,14 @@ std::vector<unsigned char> OffscreenTarget::readRGB() const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    // GL's rows run bottom up.
-    const std::size_t row = 3 * static_cast<std::size_t>(width_);
-    for (int y = 0; y < height_ / 2; ++y)
-        std::swap_ranges(rgb.begin() + y * row, rgb.begin() + (y + 1) * row, rgb.begin() + (height_ - 1 - y) * row);
+    flipRows(rgb, width_, height_);
     return rgb;
+}
+
+void flipRows(std::vector<unsigned char>& rgb, int width, int height) {
+    const std::size_t row = 3 * static_cast<std::size_t>(width);
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rgb.begin() + y * row, rgb.begin() + (y + 1) * row, rgb.begin() + (height - 1 - y) * row);
 }
 
 bool writePPM(const char* path, int width, int height, const std::vector<unsigned char>& rgb) {

@@ -29,5 +29,8 @@ private:
     bool ok_ = false;
 };
 
+// Turns width x height RGB rows upside down (GL reads them bottom up).
+void flipRows(std::vector<unsigned char>& rgb, int width, int height);
+
 // Writes a binary PPM; false (after a message) when the file cannot be written.
 bool writePPM(const char* path, int width, int height, const std::vector<unsigned char>& rgb);

@@ -5,7 +5,9 @@
 #include "graphics/glmReader.h"
 #include "graphics/glmTextures.h"
 #include "graphics/shadowMatrix.h"
+#include "graphics/surfaceNormals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +42,9 @@ void SceneObject::load(const std::string& path) {
         std::exit(1);
     }
     model = glmReadOBJ(path);
+    // Without normals smooth shading has nothing to interpolate, and every
+    // draw would warn about it.
+    addMissingNormals(*model);
     numVertices = model->numvertices;
     std::printf("Num vertices is: %d\n", numVertices);
     renderMode = GLM_SMOOTH | GLM_MATERIAL;
@@ -99,6 +104,14 @@ void SceneObject::SetUpTextures(int lightingMode) {
 
 void SceneObject::GetRestPositions(float* out) const {
     for (std::size_t i = 0; i < restPositions.size(); ++i) out[i] = static_cast<float>(restPositions[i]);
+}
+
+void SceneObject::GetRestBounds(double min[3], double max[3]) const {
+    for (int c = 0; c < 3; ++c) min[c] = max[c] = restPositions.empty() ? 0.0 : restPositions[c];
+    for (std::size_t i = 0; i < restPositions.size(); ++i) {
+        min[i % 3] = std::min(min[i % 3], restPositions[i]);
+        max[i % 3] = std::max(max[i % 3], restPositions[i]);
+    }
 }
 
 void SceneObject::ShowRestShape() {

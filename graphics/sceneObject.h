@@ -49,6 +49,8 @@ public:
 
     // 3 * N values each; the object must have rest positions.
     void GetRestPositions(float* out) const;
+    // The box around the rest positions (an empty object gives zeros).
+    void GetRestBounds(double min[3], double max[3]) const;
     void ShowRestShape();
     void SetDisplacement(const double* u);
     void SetDisplacement(const float* u);

@@ -15,6 +15,7 @@ SceneObjectReducedCPU::SceneObjectReducedCPU(const std::string& path, const Moda
         std::exit(1);
     }
     u.assign(3 * static_cast<std::size_t>(numVertices), 0.0);
+    normals_.emplace(*model, U);
 }
 
 void SceneObjectReducedCPU::UseLighting(const Lighting& lighting) { lighting.apply(); }
@@ -24,6 +25,7 @@ void SceneObjectReducedCPU::AssignQ(const double* newQ) { std::copy(newQ, newQ +
 void SceneObjectReducedCPU::ComputeDisplacements() {
     U_.assemble(q.data(), u.data());
     SetDisplacement(u.data());
+    normals_->update(*model, q.data());
 }
 
 int SceneObjectReducedCPU::PickClosestVertex(double x, double y, double z, double*) {

@@ -1,8 +1,11 @@
 #pragma once
 // A reduced deformable scene object whose deformation u = U q is computed on
-// the CPU and written into the model's vertices.
+// the CPU and written into the model's vertices; its normals follow.
 
 #include "graphics/sceneObjectReduced.h"
+#include "graphics/surfaceNormals.h"
+
+#include <optional>
 
 class SceneObjectReducedCPU : public SceneObjectReduced {
 public:
@@ -16,4 +19,5 @@ public:
 
 private:
     std::vector<double> u;  // 3N
+    std::optional<SurfaceNormals> normals_;  // made once U is known to fit the mesh
 };

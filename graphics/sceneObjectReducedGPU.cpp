@@ -1,5 +1,7 @@
 #include "graphics/sceneObjectReducedGPU.h"
 
+#include "graphics/shadowMatrix.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -39,8 +41,12 @@ int SceneObjectReducedGPU::RenderVertices_Selection() {
 
 void SceneObjectReducedGPU::RenderEdges() { renderer->RenderEdges(); }
 
-void SceneObjectReducedGPU::RenderShadow(const double*, const double*) {
-    std::printf("Error: invalid call to SceneObjectReducedGPU::RenderShadow.\n");
+// The deformed mesh, flattened by the shadow matrix on the modelview matrix
+// that pass 2 projects with.
+void SceneObjectReducedGPU::RenderShadow(const double plane[4], const double light[4]) {
+    pushShadowMatrix(plane, light);
+    renderer->RenderFlat();
+    glPopMatrix();
 }
 
 void SceneObjectReducedGPU::AssignQ(const double* newQ) {

@@ -19,7 +19,7 @@ public:
     void RenderAllVertices() override;
     int RenderVertices_Selection() override;  // not offered: prints an error
     void RenderEdges() override;
-    void RenderShadow(const double plane[4], const double light[4]) override;  // not offered: prints an error
+    void RenderShadow(const double plane[4], const double light[4]) override;
     void AssignQ(const double* q) override;
     void ComputeDisplacements() override;
     int PickClosestVertex(double x, double y, double z, double* scratch) override;

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs the medium demo scene with the simulated device, in a window: the
-# mouse drives the handle. Without a display, the same scene runs for a few
-# seconds under Xvfb on its demo trajectory instead, and a screenshot, a
-# recording and its plot are written.
+# mouse drives the handle. Without a display, the same scene runs under Xvfb
+# on its demo trajectory instead, untouched until the trajectory ends, and a
+# screenshot at the deepest press, an animation of the run, a recording of
+# the same trajectory and its plot are written.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,13 +16,35 @@ if [ -n "${DISPLAY:-}" ]; then
     exec "$build/hapticsim" scene.config
 fi
 
-echo "No display here: running the demo scene for a few seconds under Xvfb on its demo trajectory instead."
+echo "No display here: running the demo scene under Xvfb on its demo trajectory instead."
 out="$build/demo-run"
 rm -rf "$out"
 mkdir -p "$out"
 cp -r "$scene"/. "$out"/
-# The demo trajectory drives the simulated handle.
+# The demo trajectory drives the simulated handle; the surface is shown
+# shaded, without its wire-frame.
 sed -i '/^\*trajectoryFile$/{n;s|.*|demoTrajectory.matrix|}' "$out/configFiles/simulatedDevice.txt"
+sed -i '/^\*renderWireframe$/{n;s|.*|0|}' "$out/scene.config"
+cd "$out"
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+# The recording: the same servo loop on the same trajectory, without
+# graphics; the trajectory plays one frame per servo tick in both programs.
+"$build/hapticsim-replay" scene.config --out writeBuffer >replay.txt
+"$python" "$root/scripts/plot-recording.py" writeBuffer recording.png >/dev/null
+# The run's length and its deepest press (the largest device force), in ticks.
+set -- $("$python" - writeBuffer <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+rows, columns = struct.unpack_from("<ii", data)
+values = struct.unpack_from(f"<{rows * columns}f", data, 8)
+force = [sum(values[c * rows + k] ** 2 for k in (16, 17, 18)) for c in range(columns)]
+print(columns, max(range(columns), key=force.__getitem__))
+PY
+)
+ticks=$1
+deepest=$2
 
 . "$root/scripts/private-display.sh"
 app=
@@ -32,50 +55,46 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-cd "$out"
-stdbuf -oL "$build/hapticsim" -d scene.config >console.txt 2>&1 </dev/null &
+# Frames are captured as the run goes, every 40 ticks of servo time (25 per
+# second), without stopping the scheduler; no key is pressed until the
+# trajectory has ended.
+HAPTICSIM_CAPTURE_TICKS=40 stdbuf -oL "$build/hapticsim" -d scene.config >console.txt 2>&1 </dev/null &
 app=$!
+lastCapture() { ls capture 2>/dev/null | tail -1 | sed 's/^tick0*\([0-9][0-9]*\)\.ppm$/\1/'; }
 waited=0
-until grep -q "Calibration complete." console.txt; do
-    if ! kill -0 "$app" 2>/dev/null || [ $waited -ge 600 ]; then
-        echo "The demo did not start; its console output is in $out/console.txt." >&2
+until [ -n "$(lastCapture)" ] && [ "$(lastCapture)" -ge "$ticks" ]; do
+    if ! kill -0 "$app" 2>/dev/null || [ $waited -ge 3000 ]; then
+        echo "The demo did not run to its end; its console output is in $out/console.txt." >&2
         exit 1
     fi
     sleep 0.2
     waited=$((waited + 1))
 done
-
-key() { xdotool key --window "$window" "$1" 2>/dev/null; }
 window=$(xdotool search --sync --name "Deformable haptic simulation" 2>/dev/null | head -1)
-# Record from the start: paused, tick "Enable write buffer" in the panel
-# (the panel sees a click over its next frames), then resume and Start.
-key L
-sleep 0.5
-xdotool search --sync --name '^Controls$' mousemove --window %1 37 575 >/dev/null 2>&1
-sleep 0.5
-xdotool mousedown 1 2>/dev/null && sleep 0.5 && xdotool mouseup 1 2>/dev/null
-sleep 1.5
-key l
-key t
-# The trajectory presses into the object from about 1.5 to 4 seconds.
-sleep 2.3
-key X
-until [ -s frames/frame0000.ppm ]; do sleep 0.1; done
-key X
-sleep 3
-key y
-sleep 0.5
-key Escape
+xdotool key --window "$window" Escape 2>/dev/null || true
 wait "$app" || true
 app=
 
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
-"$python" -c "from PIL import Image; Image.open('frames/frame0000.ppm').save('screenshot.png')" 2>/dev/null ||
-    cp frames/frame0000.ppm screenshot.ppm
-"$python" "$root/scripts/plot-recording.py" writeBuffer recording.png >/dev/null
+# The screenshot: the captured frame nearest the deepest press.
+nearest=$(ls capture | sed 's/^tick0*\([0-9][0-9]*\)\.ppm$/\1/' |
+    awk -v d="$deepest" '{ e = $1 - d; if (e < 0) e = -e; if (best == "" || e < best) { best = e; t = $1 } } END { print t }')
+convert "capture/$(printf 'tick%07d.ppm' "$nearest")" screenshot.png
+# The animation, each frame shown for the servo time it stands for.
+set --
+previous=
+for frame in capture/tick*.ppm; do
+    tick=$(basename "$frame" .ppm | sed 's/^tick0*\([0-9]\)/\1/')
+    if [ -n "$previous" ]; then
+        set -- "$@" -delay $(((tick - previousTick + 5) / 10)) "$previous"
+    fi
+    previous=$frame
+    previousTick=$tick
+done
+set -- "$@" -delay 100 "$previous"
+convert "$@" -resize 50% -layers Optimize -loop 0 demo.gif
 
 echo "Console output: $out/console.txt"
-echo "Screenshot:     $out/$(ls screenshot.png screenshot.ppm 2>/dev/null | head -1)"
-echo "Recording:      $out/writeBuffer (30-float frames)"
+echo "Screenshot:     $out/screenshot.png (tick $nearest; the deepest press is at tick $deepest)"
+echo "Animation:      $out/demo.gif ($(ls capture | wc -l) frames in $out/capture)"
+echo "Recording:      $out/writeBuffer (30-float frames, from hapticsim-replay on the same trajectory)"
 echo "Plot:           $out/recording.png"

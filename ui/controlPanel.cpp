@@ -13,32 +13,44 @@ constexpr int kPanelWidth = 420;
 constexpr int kPanelHeight = 1000;
 constexpr float kFieldWidth = 110.0f;
 
-// Every input event may change a control: let ImGui see it over a few
-// frames (press, release, and the frame that shows the result).
-void keyboard(unsigned char c, int x, int y) {
-    ImGui_ImplGLUT_KeyboardFunc(c, x, y);
-    thePanel->requestRedraw();
+// Every input event waits in the panel's queue (panelInput.h) and asks for
+// the frames that hand it over.
+PanelInputEvent pointerEvent(PanelInputEvent::Kind kind, int x, int y) {
+    PanelInputEvent e;
+    e.kind = kind;
+    e.x = static_cast<float>(x);
+    e.y = static_cast<float>(y);
+    return e;
 }
-void keyboardUp(unsigned char c, int x, int y) {
-    ImGui_ImplGLUT_KeyboardUpFunc(c, x, y);
-    thePanel->requestRedraw();
+PanelInputEvent keyEvent(PanelInputEvent::Kind kind, int code, bool down) {
+    PanelInputEvent e;
+    e.kind = kind;
+    e.code = code;
+    e.down = down;
+    const int m = glutGetModifiers();  // only valid inside the input callback
+    e.ctrl = (m & GLUT_ACTIVE_CTRL) != 0;
+    e.shift = (m & GLUT_ACTIVE_SHIFT) != 0;
+    e.alt = (m & GLUT_ACTIVE_ALT) != 0;
+    return e;
 }
-void special(int key, int x, int y) {
-    ImGui_ImplGLUT_SpecialFunc(key, x, y);
-    thePanel->requestRedraw();
-}
-void specialUp(int key, int x, int y) {
-    ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
-    thePanel->requestRedraw();
-}
+void keyboard(unsigned char c, int, int) { thePanel->input(keyEvent(PanelInputEvent::Kind::Key, c, true)); }
+void keyboardUp(unsigned char c, int, int) { thePanel->input(keyEvent(PanelInputEvent::Kind::Key, c, false)); }
+void special(int key, int, int) { thePanel->input(keyEvent(PanelInputEvent::Kind::SpecialKey, key, true)); }
+void specialUp(int key, int, int) { thePanel->input(keyEvent(PanelInputEvent::Kind::SpecialKey, key, false)); }
 void mouse(int button, int state, int x, int y) {
-    ImGui_ImplGLUT_MouseFunc(button, state, x, y);
-    thePanel->requestRedraw();
+    const int index = button == GLUT_LEFT_BUTTON ? 0 : button == GLUT_RIGHT_BUTTON ? 1 : button == GLUT_MIDDLE_BUTTON ? 2 : -1;
+    if (index < 0) return;
+    PanelInputEvent e = pointerEvent(PanelInputEvent::Kind::Button, x, y);
+    e.code = index;
+    e.down = state == GLUT_DOWN;
+    thePanel->input(e);
 }
-void motion(int x, int y) {
-    ImGui_ImplGLUT_MotionFunc(x, y);
-    thePanel->requestRedraw();
+void wheel(int, int direction, int x, int y) {
+    PanelInputEvent e = pointerEvent(PanelInputEvent::Kind::Wheel, x, y);
+    e.wheel = direction > 0 ? 1 : -1;
+    thePanel->input(e);
 }
+void motion(int x, int y) { thePanel->input(pointerEvent(PanelInputEvent::Kind::Move, x, y)); }
 void reshape(int w, int h) {
     ImGui_ImplGLUT_ReshapeFunc(w, h);
     thePanel->requestRedraw();
@@ -54,6 +66,7 @@ void installCallbacks() {
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
     glutPassiveMotionFunc(motion);
+    glutMouseWheelFunc(wheel);
 }
 
 bool checkbox(const char* label, int* v) {
@@ -64,16 +77,14 @@ bool checkbox(const char* label, int* v) {
 }
 
 // Draws one control; true when the user changed it.
-bool drawControl(const Control& c) {
+bool drawControl(const Control& c, NumberFieldState& field) {
     switch (c.kind) {
         case ControlKind::FloatSpinner:
-            ImGui::SetNextItemWidth(kFieldWidth);
-            return ImGui::InputFloat(c.label, static_cast<float*>(c.variable), c.step > 0 ? c.step : 0.1f, 0.0f,
-                                     "%.4g", ImGuiInputTextFlags_EnterReturnsTrue);
+            return floatField(c.label, *static_cast<float*>(c.variable), c.step > 0 ? c.step : 0.1f, kFieldWidth,
+                              field);
         case ControlKind::IntSpinner:
-            ImGui::SetNextItemWidth(kFieldWidth);
-            return ImGui::InputInt(c.label, static_cast<int*>(c.variable), c.step > 0 ? static_cast<int>(c.step) : 1,
-                                   0, ImGuiInputTextFlags_EnterReturnsTrue);
+            return intField(c.label, *static_cast<int*>(c.variable), c.step > 0 ? static_cast<int>(c.step) : 1,
+                            kFieldWidth, field);
         case ControlKind::Checkbox:
             return checkbox(c.label, static_cast<int*>(c.variable));
         case ControlKind::RadioButton:
@@ -121,7 +132,15 @@ void ControlPanel::requestRedraw(int frames) {
     if (pendingRedraws_ < frames) pendingRedraws_ = frames;
 }
 
+void ControlPanel::input(const PanelInputEvent& event) {
+    input_.push(event);
+    requestRedraw();
+}
+
 void ControlPanel::idle() {
+    // Queued input keeps the frames coming until all of it is handed over,
+    // and one more shows its result.
+    if (!input_.empty()) requestRedraw(2);
     if (pendingRedraws_ <= 0 || table_.empty()) return;
     pendingRedraws_--;
     int current = glutGetWindow();
@@ -131,6 +150,7 @@ void ControlPanel::idle() {
 }
 
 void ControlPanel::draw() {
+    input_.deliverFrame();
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
@@ -180,7 +200,7 @@ void ControlPanel::drawRow(int index, std::vector<bool>& open) {
         ImGui::PopID();
         return;
     }
-    if (drawControl(c) && c.callback) {
+    if (drawControl(c, fields_[index]) && c.callback) {
         c.callback(context_);
         glutPostWindowRedisplay(graphicsWindow_);
     }

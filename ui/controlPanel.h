@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ui/controlTable.h"
+#include "ui/panelFields.h"
+#include "ui/panelInput.h"
 
 class ControlPanel {
 public:
@@ -13,13 +15,19 @@ public:
     ControlPanel(PanelContext& context, int graphicsWindow);
 
     // Builds the table once the scene exists (the callbacks reach into it).
-    void setTable(std::vector<Control> table) { table_ = std::move(table); }
+    void setTable(std::vector<Control> table) {
+        table_ = std::move(table);
+        fields_.assign(table_.size(), NumberFieldState{});
+    }
     const std::vector<Control>& table() const { return table_; }
 
     // Asks for a redraw of the panel (read-outs change, the user acts).
     void requestRedraw(int frames = 3);
     // From the idle function: redraws while redraws are pending.
     void idle();
+    // An input event of the panel window, handed to the controls over the
+    // next frames.
+    void input(const PanelInputEvent& event);
 
     int window() const { return window_; }
 
@@ -30,6 +38,8 @@ private:
 
     PanelContext& context_;
     std::vector<Control> table_;
+    std::vector<NumberFieldState> fields_;  // one per row, used by the number fields
+    PanelInputQueue input_;
     int window_ = 0;
     int graphicsWindow_ = 0;
     int pendingRedraws_ = 0;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "graphics/boundingBoxDrawing.h"
+#include "graphics/groundPlane.h"
 #include "graphics/lighting.h"
 #include "graphics/sceneObjectReduced.h"
 #include "graphics/sceneObjectRigid.h"
@@ -145,12 +146,36 @@ void drawManipulandum(UiScene& ui) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+const GroundPlane& ground(UiScene& ui) {
+    if (!ui.ground) {
+        double min[3], max[3], up[3];
+        ui.deformableObject->GetRestBounds(min, max);
+        ui.camera->getUp(up);
+        ui.ground = groundBelow(min, max, up);
+    }
+    return *ui.ground;
+}
+
+// The floor, and on it the shadows of the deformable object and of the
+// simulated rigid object (placed before) cast by the first light.
+void drawGroundAndShadows(UiScene& ui) {
+    const GroundPlane& floor = ground(ui);
+    drawGround(floor);
+    double light[4];
+    if (!shadowLight(*ui.lighting, floor, light)) return;
+    beginShadows();
+    if (ui.toggles.deformableObject) ui.deformableObject->RenderShadow(floor.plane, light);
+    if (ui.toggles.rigidObject) ui.rigidObject->RenderShadow(floor.plane, light);
+    endShadows();
+}
+
 void drawObjects(UiScene& ui) {
     const SimulationSnapshot& s = *ui.snapshot;
     ui.deformableObject->UseLighting(*ui.lighting);
     if (ui.scene.renderOnGPU) ui.lighting->apply();
     glEnable(GL_LIGHTING);
     placeRigidObject(*ui.rigidObject, s.objectPosition, s.objectRotation);
+    drawGroundAndShadows(ui);
     if (ui.toggles.rigidObject) ui.rigidObject->Render();
     if (ui.toggles.deformableObject) ui.deformableObject->Render();
     if (ui.extraGeometry) ui.extraGeometry->Render();
@@ -204,6 +229,8 @@ void drawFrame() {
 
 void display() {
     drawFrame();
+    UiScene& ui = uiScene();
+    ui.frameCapture.frameDrawn(ui.snapshot->servoTick, ui.scene.windowWidth, ui.scene.windowHeight);
     glutSwapBuffers();
 }
 

@@ -46,6 +46,7 @@ void copyState(UiScene& ui) {
     s.lowBudget = state.traversal.lowBudget;
     s.budget = state.traversal.budget;
     s.servoRate = state.timing.servoRate.load(kRelaxed);
+    s.servoTick = state.timing.tickCount.load(kRelaxed);
     s.pointsInContact = rounded(state.statistics.contactMean.mean.load(kRelaxed));
     s.renderedLevel = state.traversal.renderedLevel.load(kRelaxed);
     s.workspaceIndexing = state.indexing.indexLatch.load(kRelaxed) ? 1 : 0;

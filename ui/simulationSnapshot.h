@@ -18,6 +18,7 @@ struct SimulationSnapshot {
     int renderedLevel = 0;
     int lowBudget = 0;
     int budget = 0;
+    long servoTick = 0;  // ticks the servo had run when the copy was taken
     double servoRate = 0.0;
     double graphicsRate = 0.0;
 

@@ -5,9 +5,11 @@
 // it lives until the process exits.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "device/motorTemperatureCheck.h"
+#include "graphics/groundPlane.h"
 #include "mesh/boundingBox.h"
 #include "ui/controlPanel.h"
 #include "ui/frameDump.h"
@@ -60,6 +62,7 @@ struct UiScene {
     const float* restPositions = nullptr;  // 3 per point-shell point
     const BDTree* tree = nullptr;
     BoundingBox fieldBox;
+    std::optional<GroundPlane> ground;  // placed at the first frame, below the deformable object
     unsigned sphereList = 0, wireSphereList = 0;
 
     // Per frame.
@@ -76,6 +79,7 @@ struct UiScene {
     bool paused = false;
     bool normalsDumpRequested = false;
     FrameDump frameDump;
+    FrameCapture frameCapture;
     MotorTemperatureMonitor temperatureMonitor;
     int deviceOutputDOF = 6;
 

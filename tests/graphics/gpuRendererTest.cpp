@@ -56,8 +56,9 @@ protected:
         return rgb;
     }
 
-    // The object with the lights on, or its edges or its vertices in white.
-    enum class Draw { Surface, Edges, Vertices };
+    // The object with the lights on, or its edges, its vertices or its
+    // shadow on the plane z = -1.2 in white.
+    enum class Draw { Surface, Edges, Vertices, Shadow };
     std::vector<unsigned char> picture(SceneObjectReduced& object, Draw draw = Draw::Surface) {
         return picture([&] {
             object.UseLighting(*lighting);
@@ -67,6 +68,8 @@ protected:
             glColor3f(1, 1, 1);
             if (draw == Draw::Edges) object.RenderEdges();
             if (draw == Draw::Vertices) object.RenderAllVertices();
+            const double plane[4] = {0, 0, 1, 1.2}, light[4] = {0.5, 0.5, 5, 1};
+            if (draw == Draw::Shadow) object.RenderShadow(plane, light);
         });
     }
 
@@ -120,16 +123,16 @@ TEST_F(GpuRenderer, DrawsTheSameDeformedMeshAsTheCPU) {
     }
 }
 
-TEST_F(GpuRenderer, DrawsTheSameDeformedEdgesAndVerticesAsTheCPU) {
+TEST_F(GpuRenderer, DrawsTheSameDeformedEdgesVerticesAndShadowAsTheCPU) {
     const int r = 5;
     const std::vector<double> U = smoothModes(*mesh, r, 0.6);
     const ModalMatrix modes(mesh->numVertices(), r, U.data());
     makeBoth(modes);
     const std::vector<double> q = randomQ(r, 3);
-    for (Draw draw : {Draw::Edges, Draw::Vertices}) {
+    for (Draw draw : {Draw::Edges, Draw::Vertices, Draw::Shadow}) {
         const std::vector<unsigned char> onCPU = deformedPicture(*cpu, q, draw);
         const std::vector<unsigned char> onGPU = deformedPicture(*gpu, q, draw);
-        keepPictures(draw == Draw::Edges ? "edges" : "vertices", onCPU, onGPU);
+        keepPictures(draw == Draw::Edges ? "edges" : draw == Draw::Vertices ? "vertices" : "shadow", onCPU, onGPU);
         EXPECT_GT(shareOfDrawnPixels(onGPU, kBackground), 0.01);
         EXPECT_GE(shareOfMatchingPixels(onCPU, onGPU, 2), 0.995);
     }
@@ -191,9 +194,6 @@ TEST_F(GpuRenderer, SizesItsTexturesFromVerticesAndModes) {
     EXPECT_NE(out.find("Size of vertex texture is 64 x 64 .\n"), std::string::npos);
     EXPECT_NE(out.find("Modal vectors U-texture initialized. Size is 128 x 128 .\n"), std::string::npos);
     EXPECT_NE(out.find("glmGPURender_uUq_pbuffer initialization complete.\n"), std::string::npos);
-    const double plane[4] = {0, 1, 0, 0}, light[4] = {0, 1, 0, 0};
-    EXPECT_EQ(captureStdout([&] { gpu->RenderShadow(plane, light); }),
-              "Error: invalid call to SceneObjectReducedGPU::RenderShadow.\n");
 }
 
 TEST_F(GpuRenderer, AShaderThatDoesNotCompileIsReportedAsACode) {

@@ -82,6 +82,60 @@ TEST_F(SceneObjects, ReducedObjectsAddUqToTheirRestPositions) {
     EXPECT_EQ(object->GetModel().vertex(4)[0], 0.0f);
 }
 
+// A unit square in the x-y plane, facing +z, with the file's normals: mode 0
+// lifts it by z = x (a tilt), mode 1 moves it along z (no turn).
+TEST_F(SceneObjects, NormalsTurnWithTheSurfaceAndNotWithAMove) {
+    const std::string path = dir.write("square.obj",
+                                       "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1 4//1\n");
+    std::vector<double> U(3 * 4 * 2, 0.0);
+    const double x[4] = {0, 1, 1, 0};
+    for (int v = 0; v < 4; ++v) {
+        U[3 * v + 2] = x[v];
+        U[12 + 3 * v + 2] = 1.0;
+    }
+    const ModalMatrix modes(4, 2, U.data());
+    std::unique_ptr<SceneObjectReducedCPU> object;
+    captureStdout([&] { object = std::make_unique<SceneObjectReducedCPU>(path, modes); });
+    struct Case {
+        double q[2];
+        double normal[3];
+    };
+    const Case cases[] = {
+        {{0.0, 0.0}, {0, 0, 1}},
+        {{0.0, 3.0}, {0, 0, 1}},
+        // z = 0.5 x has the normal (-0.5, 0, 1) / |.|, which the first-order
+        // turn gives exactly for a plane.
+        {{0.5, 0.0}, {-0.5 / std::sqrt(1.25), 0, 1 / std::sqrt(1.25)}},
+        {{-2.0, 1.0}, {2 / std::sqrt(5.0), 0, 1 / std::sqrt(5.0)}},
+    };
+    for (const Case& c : cases) {
+        object->AssignQ(c.q);
+        object->ComputeDisplacements();
+        const float* n = &object->GetModel().normals[3];
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(n[a], c.normal[a], 1e-6) << "q = " << c.q[0] << ", " << c.q[1];
+    }
+}
+
+TEST_F(SceneObjects, AModelWithoutNormalsGetsOnePerVertexAndDrawsWithoutWarnings) {
+    SceneObject object;
+    captureStdout([&] { object.load(tetrahedron()); });
+    const RenderModel& model = object.GetModel();
+    ASSERT_EQ(model.numnormals, 4);
+    // Vertex 1 (the origin) sits on three faces facing -x, -y and -z of equal
+    // area; its normal points away from the solid.
+    const float third = static_cast<float>(-1 / std::sqrt(3.0));
+    EXPECT_NEAR(model.normals[3], third, 1e-6);
+    EXPECT_NEAR(model.normals[4], third, 1e-6);
+    EXPECT_NEAR(model.normals[5], third, 1e-6);
+    for (const GLMtriangle& t : model.triangles)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(t.nindices[k], t.vindices[k]);
+    EXPECT_EQ(captureStdout([&] {
+                  object.Render();
+                  object.Render();
+              }),
+              "");
+}
+
 TEST_F(SceneObjects, AReducedObjectWithTheWrongModalMatrixStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::vector<double> U(3 * 5, 0.0);
