@@ -15,7 +15,7 @@ struct CacheLineAllocator {
     CacheLineAllocator(const CacheLineAllocator<U>&) {}
 
     T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
-    void deallocate(T* p, std::size_t n) { ::operator delete(p, n * sizeof(T), kAlignment); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, kAlignment); }
 
     template <class U>
     bool operator==(const CacheLineAllocator<U>&) const { return true; }
