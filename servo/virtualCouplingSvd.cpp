@@ -30,7 +30,7 @@ int decompose(const float* a, double* sigma, double* U, double* V) {
     // Rotations would never settle on a value that is not finite.
     for (int k = 0; k < N * N; k++)
         if (!std::isfinite(a[k])) return N * (N - 1) / 2;
-    // G = A^T A: the products of float entries are exact in double. Rotating
+    // G = A^T A (products of float entries are exact in double). Rotating
     // two columns of A V rotates two rows and columns of G = (AV)^T (AV), so
     // the sweeps work on G alone; A V is formed once at the end.
     double G[N][N];

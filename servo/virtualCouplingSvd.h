@@ -1,10 +1,12 @@
 #pragma once
 // The singular value decomposition of the coupling's small systems (3x3 and
-// 6x6) by one-sided Jacobi rotations in double precision: the columns of A
-// are rotated pairwise until they are orthogonal, so that A V = U diag(s).
-// A few sweeps of 15 rotations at most replace a general LAPACK
-// decomposition on every servo tick, and the small singular values, which
-// decide the rank, come out to their full relative accuracy.
+// 6x6) by Jacobi rotations in double precision: pairs of columns of A V are
+// rotated until they are orthogonal, so that A V = U diag(sigma). The
+// rotations work on the Gram matrix A^T A, formed in double from the float
+// entries (every product exact); a singular value s comes out within about
+// 1e-16 sigma_0^2 / s, far inside single precision for every value the rank
+// test can keep. A few sweeps of 15 rotations replace a general LAPACK
+// decomposition on every servo tick.
 
 // a: n x n single-precision column-major (n = 3 or 6). On return sigma
 // holds the singular values in decreasing order, U and V the left and right
