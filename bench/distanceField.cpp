@@ -1,10 +1,13 @@
 // FastDistanceField::distance on a 256^3 field: near the surface (the
 // interpolating path) and far from it (one value), in random and in
 // coherent order. Goal: 20 million near-surface queries per second in
-// random order on one core.
+// random order on one core. The same-run peer, PlainTrilinear, is the
+// textbook lookup over the same values: floor for the cell, eight corners,
+// trilinear weights.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "geometry/fastDistanceField.h"
@@ -39,11 +42,70 @@ void Distance(benchmark::State& state, sphereField::PointMaker make) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 
+// As the servo's contact evaluation runs them: batches of 16 points, whose
+// corners are asked for before the first is looked up, so that their cache
+// misses overlap.
+void DistancePrefetched(benchmark::State& state, sphereField::PointMaker make) {
+    constexpr std::size_t kBatch = 16;
+    const FastDistanceField& f = field();
+    const std::vector<float>& points = sphereField::points(make, kPoints);
+    const std::size_t count = points.size() / 3 / kBatch * kBatch;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t first = 0; first < count; first += kBatch) {
+            float u[kBatch][3];
+            for (std::size_t k = 0; k < kBatch; ++k) {
+                f.normalize(&points[3 * (first + k)], u[k]);
+                f.index().prefetch(u[k]);
+            }
+            for (std::size_t k = 0; k < kBatch; ++k) sum += f.distance(&points[3 * (first + k)]);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+// The peer: box test, floor, and the eight corners always read.
+void PlainTrilinear(benchmark::State& state, sphereField::PointMaker make) {
+    const FastDistanceField& f = field();
+    const std::vector<float>& points = sphereField::points(make, kPoints);
+    const std::size_t count = points.size() / 3;
+    const int n = f.resolution();
+    const std::ptrdiff_t sy = n + 1, sz = std::ptrdiff_t(n + 1) * (n + 1);
+    const float* values = f.values();
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t p = 0; p < count; ++p) {
+            float cell[3];
+            int i[3];
+            bool outside = false;
+            for (int a = 0; a < 3; ++a) {
+                const float t = (points[3 * p + a] - f.boxMin()[a]) * f.inverseExtent()[a] * n;
+                outside |= !(t >= 0.0f && t < n);
+                i[a] = static_cast<int>(std::floor(t));
+                cell[a] = t - i[a];
+            }
+            if (outside) continue;
+            const float* c = values + i[0] + sy * i[1] + sz * i[2];
+            const float fx = cell[0], fy = cell[1], fz = cell[2];
+            const float x00 = c[0] + fx * (c[1] - c[0]), x10 = c[sy] + fx * (c[sy + 1] - c[sy]);
+            const float x01 = c[sz] + fx * (c[sz + 1] - c[sz]), x11 = c[sz + sy] + fx * (c[sz + sy + 1] - c[sz + sy]);
+            const float y0 = x00 + fy * (x10 - x00), y1 = x01 + fy * (x11 - x01);
+            sum += y0 + fz * (y1 - y0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
 BENCHMARK_CAPTURE(Distance, NearSurfaceRandom, sphereField::nearSurfaceRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Distance, NearSurfaceCoherent, sphereField::nearSurfaceCoherent)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Distance, FarRandom, sphereField::farRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Distance, FarCoherent, sphereField::farCoherent)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Distance, OutsideTheBox, outsideTheBox)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DistancePrefetched, NearSurfaceRandom, sphereField::nearSurfaceRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainTrilinear, NearSurfaceRandom, sphereField::nearSurfaceRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainTrilinear, NearSurfaceCoherent, sphereField::nearSurfaceCoherent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

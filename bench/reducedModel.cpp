@@ -1,8 +1,9 @@
 // The reduced model's servo-rate work: one implicit Newmark step with the
-// cubic polynomial force model (plain and fused), and its parts, for
-// r = 10 ... 40 modes.
+// cubic polynomial force model (plain and fused) and, as the same-run peer,
+// the step written plainly with Eigen; and the step's parts; r = 10 ... 60.
 // "median_us" is the median of the individually timed calls.
 
+#include "eigenNewmarkStep.h"
 #include "reduced/fusedPolynomialForceModel.h"
 #include "reduced/reducedNewmarkSolver.h"
 #include "tests/reduced/polynomialFixture.h"
@@ -35,7 +36,24 @@ void timeEachCall(benchmark::State& state, Work&& work) {
     if (micros.empty()) return;
     std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["best_us"] = *std::min_element(micros.begin(), micros.end());
 }
+
+// The external force of step `step`: a slow swing of a fixed pattern.
+struct SwingingForce {
+    explicit SwingingForce(int r) : pattern(r), force(r) {
+        for (int i = 0; i < r; i++) pattern[i] = 20.0 * std::sin(1.0 + i);
+    }
+    const double* at(long step) {
+        const double phase = std::cos(0.01 * step);
+        for (std::size_t i = 0; i < pattern.size(); i++) force[i] = phase * pattern[i];
+        return force.data();
+    }
+    std::vector<double> pattern, force;
+};
+
+// The scene-assembly settings: Cholesky, one iteration, average acceleration.
+constexpr double kTimestep = 0.001, kDampingMass = 1.0, kDampingStiffness = 0.01, kScaling = 100.0;
 
 template <class ForceModel>
 void newmarkStep(benchmark::State& state) {
@@ -44,18 +62,27 @@ void newmarkStep(benchmark::State& state) {
     ForceModel forces(model.cubic, model.stiffness);
     std::vector<double> M(r * r);
     for (int i = 0; i < r; i++) M[i * r + i] = 1;
-    // The scene-assembly settings: Cholesky, one iteration, average acceleration.
-    ReducedNewmarkSolver solver(r, 0.001, M.data(), &forces, 2, 1.0, 0.01, 1, 1e-6, 0.25, 0.5);
-    solver.setInternalForceScaling(100.0);
-    std::vector<double> force(r), pattern(r);
-    for (int i = 0; i < r; i++) pattern[i] = 20.0 * std::sin(1.0 + i);
+    ReducedNewmarkSolver solver(r, kTimestep, M.data(), &forces, 2, kDampingMass, kDampingStiffness,
+                                1, 1e-6, 0.25, 0.5);
+    solver.setInternalForceScaling(kScaling);
+    SwingingForce force(r);
     long step = 0;
     timeEachCall(state, [&] {
-        const double phase = std::cos(0.01 * step++);
-        for (int i = 0; i < r; i++) force[i] = phase * pattern[i];
-        solver.applyExternalForces(force.data());
+        solver.applyExternalForces(force.at(step++));
         if (solver.advanceTimestep() != 0) state.SkipWithError("solver failed");
     });
+    benchmark::DoNotOptimize(solver.q()[0]);
+}
+
+// The peer: the same step in plain Eigen.
+void eigenNewmarkStep(benchmark::State& state) {
+    const int r = static_cast<int>(state.range(0));
+    PolynomialModel model = makeModel(r);
+    EigenNewmarkStep solver(model.cubic, model.stiffness, kTimestep, kDampingMass, kDampingStiffness,
+                            kScaling);
+    SwingingForce force(r);
+    long step = 0;
+    timeEachCall(state, [&] { solver.step(Eigen::Map<const Eigen::VectorXd>(force.at(step++), r)); });
     benchmark::DoNotOptimize(solver.q()[0]);
 }
 
@@ -95,8 +122,9 @@ void forcesAndStiffness(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(newmarkStep, PolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(newmarkStep, FusedPolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(newmarkStep, PolynomialForceModel)->DenseRange(10, 60, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(newmarkStep, FusedPolynomialForceModel)->DenseRange(10, 60, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(eigenNewmarkStep)->DenseRange(10, 60, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(stiffnessEvaluate)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(forceEvaluate)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(forcesAndStiffness, PolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,12 @@ public:
     // Writes the object's scratch, so one thread at a time.
     void evaluate(const double* q, double* K);
 
+    // The three coefficient tables (layout above), for benchmarks that
+    // evaluate them with another library.
+    const std::vector<double>& constantTerms() const { return constant_; }
+    const std::vector<double>& linearTerms() const { return linear_; }
+    const std::vector<double>& quadraticTerms() const { return quadratic_; }
+
 private:
     void buildConstantTerms(const CubicPolynomialForces& cubic);
     void buildLinearTerms(const CubicPolynomialForces& cubic);

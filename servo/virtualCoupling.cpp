@@ -5,11 +5,9 @@
 #include <cstdlib>
 
 #include "reduced/lapack.h"
+#include "servo/virtualCouplingSvd.h"
 
 namespace {
-
-constexpr int kWorkspace3 = 60;
-constexpr int kWorkspace6 = 402;
 
 float norm3(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -123,12 +121,8 @@ void couplingSpring(const CouplingConfig& c, const float delta[3], float force[3
 
 int singularValueSolve(int n, const float* a, const float* b, const float* nullTarget, float tau, int previousRank,
                        float* x) {
-    float A[36], sigma[6], U[36], VT[36], work[kWorkspace6];
-    for (int k = 0; k < n * n; ++k) A[k] = a[k];
-    const int lwork = n == 3 ? kWorkspace3 : kWorkspace6;
-    int info = 0;
-    const char job = 'A';
-    sgesvd_(&job, &job, &n, &n, A, &n, sigma, U, &n, VT, &n, work, &lwork, &info, 1, 1);
+    double sigma[6], U[36], V[36];
+    const int info = jacobiSvd(n, a, sigma, U, V);
     if (info != 0) {
         std::printf("Error: svd solver exited with a non-zero code: %d\n", info);
         std::exit(1);
@@ -142,25 +136,25 @@ int singularValueSolve(int n, const float* a, const float* b, const float* nullT
         ++rank;
     }
     printRankMessages(n, rank, previousRank);
-    auto v = [&](int i, int k) { return VT[i + n * k]; };  // component k of v_i
-    auto u = [&](int i, int k) { return U[k + n * i]; };   // component k of u_i
-    float z[6] = {};
+    auto v = [&](int i, int k) { return V[n * i + k]; };  // component k of v_i
+    auto u = [&](int i, int k) { return U[n * i + k]; };  // component k of u_i
+    double z[6] = {}, step[6] = {};
     for (int j = 0; j < rank; ++j) {
-        float vb = 0.0f;
+        double vb = 0.0;
         for (int k = 0; k < n; ++k) vb += v(j, k) * b[k];
         for (int k = 0; k < n; ++k) z[k] += v(j, k) * vb;
     }
-    for (int k = 0; k < n; ++k) x[k] = 0.0f;
     for (int i = 0; i < n; ++i) {
-        float c = 0.0f;
+        double c = 0.0;
         if (i < rank) {
             for (int k = 0; k < n; ++k) c += u(i, k) * z[k];
             c /= sigma[i];
         } else {
             for (int k = 0; k < n; ++k) c += v(i, k) * nullTarget[k];
         }
-        for (int k = 0; k < n; ++k) x[k] += v(i, k) * c;
+        for (int k = 0; k < n; ++k) step[k] += v(i, k) * c;
     }
+    for (int k = 0; k < n; ++k) x[k] = static_cast<float>(step[k]);
     return rank;
 }
 

@@ -26,7 +26,8 @@ struct CouplingConfig {
 // couplingDOFs holds the previous rank and receives this one (singular-value
 // solve only). Writes the step x (translation, then rotation; the rotation
 // is zero with three degrees of freedom) after static damping and the
-// velocity limits. A failed LAPACK solve prints its message and exits with
+// velocity limits. A failed solve (LU on a singular system, or a
+// decomposition that does not settle) prints its message and exits with
 // status 1.
 void couplingStep(const CouplingConfig& config, const ContactResult& contact, const float delta[3],
                   const Quaternion& qErr, std::atomic<int>& couplingDOFs, float x[6]);

@@ -1,9 +1,12 @@
 #include "reduced/fusedPolynomialForceModel.h"
+#include "reduced/reducedNewmarkSolver.h"
 #include "polynomialFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -23,21 +26,102 @@ CubicPolynomialForces arbitraryPolynomial(int r, unsigned seed) {
                                  fill(std::size_t(r) * numTriples(r)));
 }
 
+// The largest difference over the largest reference entry.
+double relativeError(const std::vector<double>& value, const std::vector<double>& reference) {
+    double difference = 0, size = 0;
+    for (std::size_t i = 0; i < value.size(); i++) {
+        difference = std::max(difference, std::abs(value[i] - reference[i]));
+        size = std::max(size, std::abs(reference[i]));
+    }
+    return difference / size;
+}
+
+struct Evaluation {
+    std::vector<double> f, K;
+};
+
+Evaluation evaluate(PolynomialForceModel& model, const std::vector<double>& q) {
+    const int r = model.r();
+    Evaluation e{std::vector<double>(r, NAN), std::vector<double>(r * r, NAN)};
+    model.computeForcesAndStiffness(q.data(), e.f.data(), e.K.data());
+    return e;
+}
+
 }  // namespace
 
-// Widths around the lane block of four, so the padding lanes are exercised,
-// and past the block of force components, so several blocks are.
+// The cubic terms are summed in single precision, so the two agree to a
+// relative 1e-6 rather than exactly; a misplaced coefficient would be off by
+// its own size. Widths around the block of force components, so padding is
+// exercised, and past it, so several blocks are.
 TEST(FusedPolynomialForceModel, GivesThePlainModelsForcesAndStiffness) {
     for (int r : {1, 3, 4, 5, 8, 11, 16, 17, 35}) {
         PolynomialModel plain(arbitraryPolynomial(r, 100 + r));
         FusedPolynomialForceModel fused(plain.cubic, plain.stiffness);
         std::vector<double> q(r);
         for (int i = 0; i < r; i++) q[i] = 0.9 * std::sin(1.3 * i + 0.4);
-
-        std::vector<double> f(r), K(r * r), fusedF(r, NAN), fusedK(r * r, NAN);
-        plain.forces.computeForcesAndStiffness(q.data(), f.data(), K.data());
-        fused.computeForcesAndStiffness(q.data(), fusedF.data(), fusedK.data());
-        for (int i = 0; i < r; i++) EXPECT_NEAR(fusedF[i], f[i], 1e-12 * (1 + std::abs(f[i]))) << r;
-        for (int e = 0; e < r * r; e++) EXPECT_NEAR(fusedK[e], K[e], 1e-12 * (1 + std::abs(K[e]))) << r;
+        const Evaluation reference = evaluate(plain.forces, q), e = evaluate(fused, q);
+        EXPECT_LT(relativeError(e.f, reference.f), 1e-6) << r;
+        EXPECT_LT(relativeError(e.K, reference.K), 1e-6) << r;
     }
+}
+
+// Random q from barely deformed to where the nonlinear terms are as large as
+// the linear ones, for the mode counts the servo runs.
+TEST(FusedPolynomialForceModel, AgreesWithDoublePrecisionAtRealisticAmplitudes) {
+    std::mt19937 random(5);
+    for (int r : {30, 40, 60}) {
+        PolynomialModel plain(randomConservativePolynomial(r, 200 + r));
+        FusedPolynomialForceModel fused(plain.cubic, plain.stiffness);
+        for (double amplitude : {0.03, 0.3, 1.0})
+            for (int sample = 0; sample < 5; sample++) {
+                std::uniform_real_distribution<double> uniform(-amplitude, amplitude);
+                std::vector<double> q(r);
+                for (double& x : q) x = uniform(random);
+                const Evaluation reference = evaluate(plain.forces, q), e = evaluate(fused, q);
+                EXPECT_LT(relativeError(e.f, reference.f), 1e-6) << r << " " << amplitude;
+                EXPECT_LT(relativeError(e.K, reference.K), 1e-6) << r << " " << amplitude;
+            }
+    }
+}
+
+namespace {
+
+// 10000 ticks of the scene's integrator under a swinging force that bends
+// the object well into its nonlinear range; q after every tick.
+std::vector<double> replay(PolynomialForceModel& model) {
+    const int r = model.r();
+    std::vector<double> M(r * r);
+    for (int i = 0; i < r; i++) M[i * r + i] = 1;
+    ReducedNewmarkSolver solver(r, 0.001, M.data(), &model, ReducedNewmarkSolver::kPositiveDefinite, 1.0,
+                                0.01, 1, 1e-6, 0.25, 0.5);
+    solver.setInternalForceScaling(100.0);
+    std::vector<double> force(r), trajectory;
+    trajectory.reserve(std::size_t(10000) * r);
+    for (int tick = 0; tick < 10000; tick++) {
+        for (int i = 0; i < r; i++) force[i] = 80.0 * std::sin(1.0 + i) * std::cos(0.004 * tick);
+        solver.applyExternalForces(force.data());
+        EXPECT_EQ(solver.advanceTimestep(), 0);
+        trajectory.insert(trajectory.end(), solver.q(), solver.q() + r);
+    }
+    return trajectory;
+}
+
+}  // namespace
+
+// Stepped by the integrator, the rounding does not build up: the trajectory
+// stays within 1e-4 of the double-precision one. A second run repeats the
+// first bit for bit.
+TEST(FusedPolynomialForceModel, ReplaysTheDoublePrecisionTrajectory) {
+    const int r = 24;
+    PolynomialModel plain(randomConservativePolynomial(r, 11));
+    FusedPolynomialForceModel fused(plain.cubic, plain.stiffness);
+    const std::vector<double> reference = replay(plain.forces), first = replay(fused);
+    EXPECT_LT(relativeError(first, reference), 1e-4);
+    // The swing reaches where the cubic terms matter.
+    EXPECT_GT(*std::max_element(reference.begin(), reference.end()), 0.2);
+
+    FusedPolynomialForceModel again(plain.cubic, plain.stiffness);
+    const std::vector<double> second = replay(again);
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_EQ(std::memcmp(second.data(), first.data(), sizeof(double) * first.size()), 0);
 }
