@@ -43,6 +43,8 @@ public:
     bool start();
     void stop();
     bool running() const { return running_.load(std::memory_order_acquire); }
+    // A stop has been asked for; the thread ends after the tick it is in.
+    bool stopping() const { return running() && stopRequested_.load(std::memory_order_relaxed); }
     bool onSchedulerThread() const;
 
     // Any rate in [kMinRate, kMaxRate]; applies from the next tick.

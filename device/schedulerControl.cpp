@@ -35,6 +35,8 @@ void stopScheduler() {
 
 bool schedulerRunning() { return deviceRuntime().scheduler.running(); }
 
+bool schedulerStopping() { return deviceRuntime().scheduler.stopping(); }
+
 HDSchedulerHandle scheduleServo() {
     startScheduler();
     servoHandle = hdScheduleAsynchronous(servoCallbackWrapper, nullptr, HD_DEFAULT_SCHEDULER_PRIORITY);

@@ -14,6 +14,8 @@ void startScheduler();
 void stopScheduler();
 // Whether the scheduler thread runs (and may be inside the servo callback).
 bool schedulerRunning();
+// Whether a stop is waiting for the scheduler thread's current tick.
+bool schedulerStopping();
 
 // Starts the scheduler and schedules servoCallbackWrapper; keeps and returns
 // the callback handle.

@@ -320,7 +320,9 @@ Views heldRun(Scene& scene, const char* trajectory, const std::function<bool(Hap
     EXPECT_TRUE(run.program().waitForOutput("Calibration complete.", kStartSeconds));
     EXPECT_TRUE(ready(run)) << trajectory;
     v = views(run, scene.dir.path(), trajectory);
-    EXPECT_TRUE(run.key("Escape"));
+    // The program may close its window between the key's press and release,
+    // so xdotool's own status says nothing; the exit status below does.
+    run.key("Escape");
     EXPECT_TRUE(run.program().waitForEnd(kStateSeconds));
     EXPECT_EQ(run.program().ended().status, 0) << howItEnded(run.program().ended());
     console = run.console();
@@ -411,15 +413,12 @@ TEST_P(ExitPath, EndsWithItsStatus) {
     EXPECT_NE(run.console().find(c.message), std::string::npos);
 }
 
-// "Exit program" is the last row of the panel, all sections closed. The
-// panel may take a press and a release in one frame as no click; the click
-// is then repeated, as a user would.
+// "Exit program" is the last row of the panel, all sections closed: one
+// instant click (press and release with no delay) must reach it, whatever
+// the panel's frame rate.
 void clickExitProgram(Hapticsim& run) {
     ASSERT_TRUE(run.mainLoopRuns());
-    for (int attempt = 0; attempt < 10; attempt++) {
-        run.xdotool("mousemove --window " + run.window("^Controls$") + " 50 776 mousedown 1 sleep 0.2 mouseup 1");
-        if (run.program().waitForEnd(3)) return;
-    }
+    run.xdotool("mousemove --window " + run.window("^Controls$") + " 50 776 click 1");
 }
 
 INSTANTIATE_TEST_SUITE_P(

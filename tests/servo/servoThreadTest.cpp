@@ -19,8 +19,22 @@
 
 namespace {
 
+// Holds the servo callback, before its tick, once the recording has reached
+// a given frame, until the test lets it go.
+struct Gate {
+    HapticState* state = nullptr;
+    int holdAtFrame = -1;
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+};
+
 struct ServoThread : ServoTickFixture {
+    // Outlives the test body: the servo thread may still be in the gate when
+    // an assertion ends the body early.
+    Gate gate;
+
     void TearDown() override {
+        gate.release = true;
         ServoTickFixture::TearDown();
         bindServoTick(nullptr, nullptr);
     }
@@ -29,15 +43,6 @@ struct ServoThread : ServoTickFixture {
         bindServoTick(tick, data);
         captureStdout([] { scheduleServo(); });
     }
-};
-
-// Holds the servo callback, before its tick, once the recording has reached
-// a given frame, until the test lets it go.
-struct Gate {
-    HapticState* state = nullptr;
-    int holdAtFrame = -1;
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
 };
 
 void gatedTick(void* data) {
@@ -68,7 +73,6 @@ TEST_F(ServoThread, StopDuringAFrameWaitsForItAndEndsTheRunOnce) {
     ASSERT_EQ(rec.prepareWriteBuffer(path.c_str()), 0);
     rec.playbackLength = 1000;
     rec.running = true;
-    Gate gate;
     gate.state = state.get();
     gate.holdAtFrame = 50;
     schedule(gatedTick, &gate);
@@ -79,11 +83,13 @@ TEST_F(ServoThread, StopDuringAFrameWaitsForItAndEndsTheRunOnce) {
         state->finishRecording();
         stopped = true;
     });
-    // Time for a stop that does not wait to finish; one that waits cannot.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The stop has reached the scheduler and waits for the held tick: it
+    // cannot have finished the run.
+    const bool stopWaits = eventually([] { return schedulerStopping(); });
     EXPECT_FALSE(stopped.load());
     gate.release = true;
     stopper.join();
+    ASSERT_TRUE(stopWaits);
     EXPECT_FALSE(rec.running.load());
     std::vector<float> frames;
     ASSERT_EQ(recordedFrames(path, frames), 51);
