@@ -1,26 +1,32 @@
 // Scene preparation of the three demo scenes, step by step: each step's
 // seconds are reported as counters of one run (the large scene takes
-// minutes; select with --benchmark_filter).
+// minutes; select with --benchmark_filter). Then the reduced polynomial of
+// the large scene alone, on 1 and 2 threads.
 
 #include <benchmark/benchmark.h>
 
+#include <Eigen/Core>
 #include <cstdio>
 #include <filesystem>
 
+#include "prep/reducedPolynomial.h"
 #include "prep/scenePreparation.h"
+#include "prep/shapeMeshing.h"
 
 namespace {
 
+// The options scripts/make-scene.sh gives the demo scenes.
 PrepOptions demoOptions(int size) {
     PrepOptions o;
     o.out = (std::filesystem::temp_directory_path() / "hapticsim-bench-scene").string();
     if (size == 0) {
-        o.modes = 10, o.points = 3000, o.fieldResolution = 64;
-    } else if (size == 1) {
-        o.shape = Shape::Blob, o.modes = 20, o.points = 20000, o.fieldResolution = 128;
+        o.material.youngModulus = 2e7;
+        o.modes = 10, o.derivatives = 3, o.points = 3000, o.fieldResolution = 64;
     } else {
-        o.length = 0.4, o.width = o.height = 0.05;
-        o.modes = 30, o.points = 100000, o.fieldResolution = 256;
+        o.shape = Shape::Blob, o.material.youngModulus = 2000, o.tool.shape = ToolShape::Ring;
+        o.derivatives = 4;
+        if (size == 1) o.modes = 20, o.points = 20000, o.fieldResolution = 128;
+        else o.modes = 30, o.points = 100000, o.fieldResolution = 256;
     }
     return o;
 }
@@ -38,8 +44,24 @@ void scenePreparation(benchmark::State& state) {
     std::filesystem::remove_all(o.out);
 }
 
+// The polynomial's cost is elements x r^4 whatever the basis holds, so a
+// random basis of the large scene's size stands in for its modes.
+void reducedPolynomial(benchmark::State& state) {
+    const PrepOptions o = demoOptions(2);
+    TetMesh mesh;
+    if (!makeVolumeMesh(o, "", mesh).empty()) return state.SkipWithError("meshing failed");
+    const ElementGeometry geometry = computeElementGeometry(mesh);
+    const Eigen::MatrixXd U = Eigen::MatrixXd::Random(3 * mesh.numVertices(), o.modes);
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeReducedPolynomial(mesh, geometry, o.material, U, 1.0, threads));
+    state.counters["tets"] = mesh.numTets();
+    state.counters["threads"] = threads;
+}
+
 }  // namespace
 
 // 0 small, 1 medium, 2 large.
 BENCHMARK(scenePreparation)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(reducedPolynomial)->Arg(1)->Arg(2)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -3,9 +3,13 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "io/fileHandle.h"
 #include "reduced/polynomialIndex.h"
@@ -40,32 +44,59 @@ void storeRow(Eigen::MatrixXd& M, int row, const Eigen::Matrix3d& X) {
 }
 
 // The sums over elements that the coefficients are read from.
-struct Accumulators {
+struct Sums {
     int r;
     Eigen::MatrixXd linear;     // [l, m]
     Eigen::MatrixXd quadratic;  // [a r + b, l], before folding a <-> b
-    Eigen::MatrixXd DD;         // [(a,b), (c,l)]: sum V lambda/2 D_ab D_cl
-    Eigen::MatrixXd Z;          // [(a,c), (b,l)]: sum V mu (G_a G_c^T) : (G_b G_l^T)
-    Eigen::MatrixXd chunkW, chunkD;
-    int chunkFill = 0;
+    Eigen::MatrixXd DD;         // [(a,b), (c,l)]: sum V lambda/2 D_ab D_cl, lower triangle
+    Eigen::MatrixXd Z;          // [(a,c), (b,l)]: sum V mu (G_a G_c^T) : (G_b G_l^T), lower triangle
 
-    explicit Accumulators(int r_)
+    explicit Sums(int r_)
         : r(r_),
           linear(Eigen::MatrixXd::Zero(r, r)),
           quadratic(Eigen::MatrixXd::Zero(r * r, r)),
           DD(Eigen::MatrixXd::Zero(r * r, r * r)),
-          Z(Eigen::MatrixXd::Zero(r * r, r * r)),
-          chunkW(r * r, 9 * kChunk),
-          chunkD(r * r, kChunk) {}
+          Z(Eigen::MatrixXd::Zero(r * r, r * r)) {}
+
+    void add(const Sums& other) {
+        linear += other.linear;
+        quadratic += other.quadratic;
+        DD += other.DD;
+        Z += other.Z;
+    }
+
+    void setZero() {
+        linear.setZero();
+        quadratic.setZero();
+        DD.setZero();
+        Z.setZero();
+    }
+
+    // Unsymmetrised cubic coefficient of q_a q_b q_c in component l.
+    double cubicTerm(int l, int a, int b, int c) const {
+        auto sym = [](const Eigen::MatrixXd& M, int i, int j) { return i >= j ? M(i, j) : M(j, i); };
+        return sym(DD, a * r + b, c * r + l) + sym(Z, a * r + c, b * r + l);
+    }
+};
+
+// The sums of one block of elements, with the chunk buffers that feed the
+// rank updates of the cubic sums.
+struct BlockAccumulator {
+    Sums sums;
+    Eigen::MatrixXd chunkW, chunkD;
+    int chunkFill = 0;
+
+    explicit BlockAccumulator(int r) : sums(r), chunkW(r * r, 9 * kChunk), chunkD(r * r, kChunk) {}
 
     void flush() {
         if (chunkFill == 0) return;
-        Z.selfadjointView<Eigen::Lower>().rankUpdate(chunkW.leftCols(9 * chunkFill));
-        DD.selfadjointView<Eigen::Lower>().rankUpdate(chunkD.leftCols(chunkFill));
+        sums.Z.selfadjointView<Eigen::Lower>().rankUpdate(chunkW.leftCols(9 * chunkFill));
+        sums.DD.selfadjointView<Eigen::Lower>().rankUpdate(chunkD.leftCols(chunkFill));
         chunkFill = 0;
     }
 
     void addElement(const RowMajor9& Gm, double V, double lambda, double mu) {
+        const int r = sums.r;
         Eigen::MatrixXd D = Gm.transpose() * Gm;  // D_ab = G_a : G_b
         Eigen::VectorXd tr = Gm.row(0) + Gm.row(4) + Gm.row(8);
         RowMajor9 GmT(9, r);  // the transposed gradients
@@ -74,7 +105,7 @@ struct Accumulators {
             GmT.col(j) = Eigen::Map<Eigen::Matrix<double, 9, 1>>(t.data());
         }
         // Linear: S(sym G_m) : G_l.
-        linear += V * (lambda * tr * tr.transpose() + mu * (Gm + GmT).transpose() * Gm);
+        sums.linear += V * (lambda * tr * tr.transpose() + mu * (Gm + GmT).transpose() * Gm);
 
         // Quadratic and cubic need per pair (a, b) the products of gradients.
         Eigen::MatrixXd X(r * r, 9), W(r * r, 9);
@@ -90,24 +121,62 @@ struct Accumulators {
         for (int a = 0; a < r; ++a)
             for (int b = 0; b < r; ++b)
                 for (int l = 0; l < r; ++l)
-                    quadratic(a * r + b, l) += V * (0.5 * lambda * D(a, b) * tr(l) + lambda * tr(b) * D(a, l) +
-                                                    mu * muTerms(a * r + b, l));
+                    sums.quadratic(a * r + b, l) += V * (0.5 * lambda * D(a, b) * tr(l) + lambda * tr(b) * D(a, l) +
+                                                         mu * muTerms(a * r + b, l));
 
         chunkW.middleCols(9 * chunkFill, 9) = std::sqrt(V * mu) * W;
         chunkD.col(chunkFill) = std::sqrt(0.5 * V * lambda) * Eigen::Map<Eigen::VectorXd>(D.data(), r * r);
         if (++chunkFill == kChunk) flush();
     }
-
-    // Unsymmetrised cubic coefficient of q_a q_b q_c in component l.
-    double cubicTerm(int l, int a, int b, int c) const {
-        auto sym = [](const Eigen::MatrixXd& M, int i, int j) { return i >= j ? M(i, j) : M(j, i); };
-        return sym(DD, a * r + b, c * r + l) + sym(Z, a * r + c, b * r + l);
-    }
 };
+
+// The sums over all elements: the threads take the blocks in turn, and each
+// block's sums join the total in block order, so the floating-point
+// additions are the same whatever the number of threads.
+Sums sumElements(const TetMesh& mesh, const ElementGeometry& geometry, const ElasticMaterial& material,
+                 const Eigen::MatrixXd& U, int threads, const std::function<void(int, int)>& progress) {
+    const int r = static_cast<int>(U.cols());
+    const int numTets = mesh.numTets();
+    const int numBlocks = (numTets + kPolynomialBlock - 1) / kPolynomialBlock;
+    threads = std::clamp(threads, 1, std::max(numBlocks, 1));
+    Sums total(r);
+    // Allocated here, so that a failed allocation is reported like any other.
+    std::vector<BlockAccumulator> accumulators;
+    accumulators.reserve(threads);
+    for (int i = 0; i < threads; ++i) accumulators.emplace_back(r);
+
+    std::atomic<int> nextBlock{0};
+    std::mutex mutex;
+    std::condition_variable blockAdded;
+    int nextToAdd = 0;
+    auto work = [&](BlockAccumulator& acc) {
+        for (int b = nextBlock.fetch_add(1, std::memory_order_relaxed); b < numBlocks;
+             b = nextBlock.fetch_add(1, std::memory_order_relaxed)) {
+            acc.sums.setZero();
+            const int end = std::min(numTets, (b + 1) * kPolynomialBlock);
+            for (int t = b * kPolynomialBlock; t < end; ++t)
+                acc.addElement(modeGradients(mesh, geometry, U, t), geometry.volumes[t], material.lambda(),
+                               material.mu());
+            acc.flush();
+            std::unique_lock lock(mutex);
+            blockAdded.wait(lock, [&] { return nextToAdd == b; });
+            total.add(acc.sums);
+            ++nextToAdd;
+            if (progress) progress(end, numTets);
+            blockAdded.notify_all();
+        }
+    };
+    if (progress) progress(0, numTets);
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i) workers.emplace_back(work, std::ref(accumulators[i]));
+    work(accumulators[0]);
+    for (std::thread& w : workers) w.join();
+    return total;
+}
 
 // Coefficient of the monomial q_a q_b q_c (a <= b <= c): the unsymmetrised
 // terms summed over the distinct orderings of (a, b, c).
-double foldedCubic(const Accumulators& acc, int l, int a, int b, int c) {
+double foldedCubic(const Sums& acc, int l, int a, int b, int c) {
     std::array<std::array<int, 3>, 6> orders{{{a, b, c}, {a, c, b}, {b, a, c}, {b, c, a}, {c, a, b}, {c, b, a}}};
     std::sort(orders.begin(), orders.end());
     auto end = std::unique(orders.begin(), orders.end());
@@ -119,14 +188,9 @@ double foldedCubic(const Accumulators& acc, int l, int a, int b, int c) {
 
 ReducedPolynomial computeReducedPolynomial(const TetMesh& mesh, const ElementGeometry& geometry,
                                           const ElasticMaterial& material, const Eigen::MatrixXd& U, double scale,
-                                          const std::function<void(int, int)>& progress) {
+                                          int threads, const std::function<void(int, int)>& progress) {
     const int r = static_cast<int>(U.cols());
-    Accumulators acc(r);
-    for (int t = 0; t < mesh.numTets(); ++t) {
-        acc.addElement(modeGradients(mesh, geometry, U, t), geometry.volumes[t], material.lambda(), material.mu());
-        if (progress && (t % 64 == 0 || t + 1 == mesh.numTets())) progress(t + 1, mesh.numTets());
-    }
-    acc.flush();
+    const Sums acc = sumElements(mesh, geometry, material, U, threads, progress);
 
     ReducedPolynomial p;
     p.r = r;

@@ -17,10 +17,17 @@ struct ReducedPolynomial {
     std::vector<double> linear, quadratic, cubic;
 };
 
-// progress(done, total) is called as the elements are processed.
+// Elements per block. The elements are summed block by block, and the
+// blocks' sums are added in block order, so the result does not depend on
+// the number of threads, to the last bit.
+constexpr int kPolynomialBlock = 256;
+
+// `threads` (at least 1) share the blocks; each holds its own block sums,
+// two r^4 matrices (about 200 MB at r = 60). progress(done, total) is
+// called as blocks complete, from one thread at a time.
 ReducedPolynomial computeReducedPolynomial(const TetMesh& mesh, const ElementGeometry& geometry,
                                           const ElasticMaterial& material, const Eigen::MatrixXd& U, double scale,
-                                          const std::function<void(int, int)>& progress = {});
+                                          int threads = 1, const std::function<void(int, int)>& progress = {});
 
 // Writes the cubic polynomial file; an empty string or the reason it failed.
 std::string writeCubicPolynomial(const char* path, const ReducedPolynomial& polynomial);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "geometry/distanceFieldComputation.h"
 #include "geometry/distanceGrid.h"
@@ -134,8 +135,9 @@ std::string solveModes(Work& w, PrepSummary& s) {
 std::string writePolynomial(Work& w, const PrepSummary& s) {
     ProgressBar bar("Reduced polynomial");
     const double baseFrequency = s.frequencies[0];
+    const int threads = w.o.threads > 0 ? w.o.threads : static_cast<int>(std::thread::hardware_concurrency());
     ReducedPolynomial p = computeReducedPolynomial(w.mesh, w.geometry, w.o.material, w.modes.U,
-                                                   1.0 / (baseFrequency * baseFrequency),
+                                                   1.0 / (baseFrequency * baseFrequency), threads,
                                                    [&](int done, int total) { bar.update(done, total); });
     bar.finish();
     return writeCubicPolynomial(w.path("deformable.cubic").c_str(), p);

@@ -109,8 +109,11 @@ TEST(ModalAnalysis, ShapesThatLeaveNothingFreeOrNothingFixedAreRefused) {
 }
 
 // Loads what computeReducedPolynomial wrote with the system's own loader.
+// Two threads, over a bar of more than one block: the blocks' sums are
+// merged as they are in any large scene.
 CubicPolynomialForces writtenPolynomial(const AnchoredBar& bar, double scale, const TempDir& dir) {
-    ReducedPolynomial p = computeReducedPolynomial(bar.mesh, bar.geometry, bar.material, bar.modes.U, scale);
+    EXPECT_GT(bar.mesh.numTets(), kPolynomialBlock);
+    ReducedPolynomial p = computeReducedPolynomial(bar.mesh, bar.geometry, bar.material, bar.modes.U, scale, 2);
     std::string path = dir.file("bar.cubic");
     EXPECT_EQ(writeCubicPolynomial(path.c_str(), p), "");
     return CubicPolynomialForces::load(path.c_str());

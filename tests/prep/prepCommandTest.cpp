@@ -124,6 +124,35 @@ TEST(PrepCommand, ClosedObjMeshBecomesASceneThatReplacesAnOldOne) {
         EXPECT_TRUE(entry.path() == out || entry.path() == cube) << "left behind: " << entry.path();
 }
 
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The polynomial's elements (over a thousand: several blocks, the last one
+// partial) and the field's slabs are shared among the threads, and every
+// file comes out the same, byte for byte.
+TEST(PrepCommand, TheSceneIsTheSameWhateverTheNumberOfThreads) {
+    TempDir dir;
+    const std::string one = dir.file("one"), two = dir.file("two");
+    ProgramRun single = prep("bar" + kQuick + " --threads 1 --out " + one);
+    ASSERT_EQ(single.status, 0) << single.output;
+    ProgramRun shared = prep("bar" + kQuick + " --threads 2 --out " + two);
+    ASSERT_EQ(shared.status, 0) << shared.output;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(one)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const std::filesystem::path other = two / std::filesystem::relative(entry.path(), one);
+        ASSERT_TRUE(std::filesystem::exists(other)) << other;
+        EXPECT_TRUE(fileBytes(entry.path()) == fileBytes(other)) << "differs: " << other;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(two))
+        files -= entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 0) << "the scenes hold different files";
+    EXPECT_TRUE(std::filesystem::exists(two + "/deformable.cubic"));
+}
+
 // The number after `label` in a program's output, or NaN.
 double numberAfter(const std::string& output, const std::string& label) {
     const std::size_t at = output.find(label);
