@@ -1,9 +1,10 @@
 #include "graphics/offscreenTarget.h"
 
-#include "io/outputFile.h"
+#include "graphics/ppmWriter.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
     GLint previous = 0;
@@ -49,13 +50,9 @@ void flipRows(std::vector<unsigned char>& rgb, int width, int height) {
 }
 
 bool writePPM(const char* path, int width, int height, const std::vector<unsigned char>& rgb) {
-    AtomicOutputFile file(path);
-    if (!file.file()) {
-        std::printf("Error: could not write %s.\n", path);
-        return false;
-    }
-    std::fprintf(file.file(), "P6\n%d %d\n255\n", width, height);
-    if (std::fwrite(rgb.data(), 1, rgb.size(), file.file()) != rgb.size() || !file.commit()) {
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    if (rgb.size() != 3 * static_cast<std::size_t>(width) * height ||
+        !writePpmFile(path, header, width, height, rgb.data(), PpmRows::TopDown)) {
         std::printf("Error: could not write %s.\n", path);
         return false;
     }

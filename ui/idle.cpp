@@ -8,7 +8,7 @@
 
 #include "device/schedulerControl.h"
 #include "graphics/sceneObjectReduced.h"
-#include "io/fileHandle.h"
+#include "io/outputFile.h"
 #include "servo/hapticState.h"
 #include "ui/display.h"
 #include "ui/uiScene.h"
@@ -79,17 +79,15 @@ void updateStatistics(UiScene& ui) {
 void dumpNormals() {
     HapticState& state = *uiScene().state;
     std::printf("Dumping current normals to out.normals...\n");
-    FileHandle file(std::fopen("out.normals", "w"));
-    if (!file) {
-        std::printf("Error: cannot write out.normals.\n");
-        return;
-    }
-    std::fprintf(file.get(), "%d\n", state.numPoints());
-    for (int i = 0; i < state.numPoints(); i++) {
+    // Through a temporary, so a failed dump leaves the previous one whole.
+    AtomicOutputFile file("out.normals");
+    bool ok = file.file() && std::fprintf(file.file(), "%d\n", state.numPoints()) > 0;
+    for (int i = 0; ok && i < state.numPoints(); i++) {
         float n[3];
         state.currentNormal(i, n);
-        std::fprintf(file.get(), "%G %G %G\n", n[0], n[1], n[2]);
+        ok = std::fprintf(file.file(), "%G %G %G\n", n[0], n[1], n[2]) > 0;
     }
+    if (!ok || !file.commit()) std::printf("Error: cannot write out.normals.\n");
 }
 
 void idle() {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/captureStdout.h"
 #include "support/tempDir.h"
@@ -103,6 +107,26 @@ TEST(PPMFile, UnwritablePathSaysSoAndWritesNothing) {
     std::string out = captureStdout([&] { EXPECT_FALSE(writePPM(path.c_str(), 1, 1, pixel)); });
     EXPECT_EQ(out, "Error insSaving\n");
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A screenshot that fails half-way (a file-size limit standing in for a full
+// disk) leaves the older picture of that name whole and no temporary.
+TEST(PPMFileDeathTest, AFailedWriteLeavesTheOldPictureWhole) {
+    TempDir dir;
+    const std::string path = dir.file("shot.ppm");
+    const unsigned char pixel[3] = {1, 2, 3};
+    captureStdout([&] { ASSERT_TRUE(writePPM(path.c_str(), 1, 1, pixel)); });
+    const std::string old = readAll(path);
+    const auto writeBeyondTheLimit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<unsigned char> big(3 * 200 * 200, 9);
+        std::_Exit(writePPM(path.c_str(), 200, 200, big.data()) ? 4 : 3);
+    };
+    EXPECT_EXIT(writeBeyondTheLimit(), testing::ExitedWithCode(3), "");
+    EXPECT_TRUE(readAll(path) == old) << "the old picture was not kept whole";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(FrameDumpFolder, CreatedWhenMissingRefusedWhenAFileIsInTheWay) {
