@@ -51,6 +51,12 @@ void registerSceneKeys(OptionFile& file, SceneConfiguration& scene, bool develop
 // in which the simulation means something.
 void checkSceneKeyRanges(const OptionFile& file, SceneConfiguration& scene, bool developerMode, const char* path);
 
+// The value nearest to `value` within the range of the numeric scene key
+// `key`: what the panel keeps an edited value to, so the panel and the file
+// accept the same values. A value that only a factor's zero puts outside is
+// returned as it is.
+double nearestInSceneKeyRange(const char* key, double value);
+
 // Reads configFiles/phantomName.txt into `deviceName`; a missing or malformed
 // file ends the process with status 1.
 void readDeviceNameFile(char* deviceName);

@@ -26,6 +26,11 @@ struct Range {
     bool zeroOutside = false;   // a factor: any value but 0
     bool limited = false;       // false: any finite value (or a string)
 
+    double nearest(double v) const {
+        if (holds(v) || zeroOutside) return v;
+        if (v > high) return high;
+        return lowOpen ? std::nextafter(low, kInf) : low;
+    }
     bool holds(double v) const {
         if (!limited) return true;
         if (zeroOutside && v == 0.0) return false;
@@ -39,7 +44,12 @@ struct Range {
             std::snprintf(s, sizeof s, "%.10G", v);
             return std::string(std::isinf(v) ? (v < 0 ? "-inf" : "inf") : s);
         };
-        return (lowOpen || std::isinf(low) ? "(" : "[") + end(low) + ", " + end(high) + (std::isinf(high) ? ")" : "]");
+        std::string t(lowOpen || std::isinf(low) ? "(" : "[");
+        t += end(low);
+        t += ", ";
+        t += end(high);
+        t += std::isinf(high) ? ")" : "]";
+        return t;
     }
 };
 
@@ -177,4 +187,13 @@ void checkSceneKeyRanges(const OptionFile& file, SceneConfiguration& scene, bool
                     key.range.text().c_str());
         std::exit(1);
     }
+}
+
+double nearestInSceneKeyRange(const char* key, double value) {
+    static SceneConfiguration unused;
+    static const std::vector<SceneKey> keys = sceneKeys(unused, false);
+    for (const SceneKey& k : keys)
+        if (std::string(k.name) == key) return k.range.nearest(value);
+    std::printf("Error: no scene key %s.\n", key);
+    std::abort();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/sceneConfiguration.h"
 #include "device/hdApi.h"
 #include "device/servoRate.h"
 #include "reduced/modalSoundFilter.h"
@@ -17,7 +18,12 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-void atLeast(float& v, float low) { v = std::max(v, low); }
+// Keeps an edited value within its scene key's range, so the panel accepts
+// exactly what a scene file may hold.
+template <class T>
+void keepInRange(const char* key, T& v) {
+    v = static_cast<T>(nearestInSceneKeyRange(key, v));
+}
 
 // The coupling parameters all follow from the scene's values; recomputing
 // them together keeps them consistent whichever one changed.
@@ -58,29 +64,31 @@ void updateReadouts(PanelContext& c) {
 }
 
 void couplingStiffness(PanelContext& c) {
-    atLeast(c.scene.kVC, 0.001f);
+    keepInRange("kVC", c.scene.kVC);
     recomputeCoupling(c);
     updateReadouts(c);
 }
 
 void environmentStiffness(PanelContext& c) {
-    atLeast(c.scene.kWall, 0.001f);
+    // The file marks an absent environment stiffness with a negative value,
+    // so its key has no range; the panel keeps it to the coupling's.
+    c.scene.kWall = static_cast<float>(std::max<double>(c.scene.kWall, nearestInSceneKeyRange("kVC", 0)));
     recomputeCoupling(c);
     updateReadouts(c);
 }
 
 void torqueForceBalance(PanelContext& c) {
-    atLeast(c.scene.forceToTorqueFactor, 0.0f);
+    keepInRange("forceToTorqueFactor", c.scene.forceToTorqueFactor);
     recomputeCoupling(c);
 }
 
 void renderedTorqueStiffness(PanelContext& c) {
-    atLeast(c.scene.renderedTorqueStiffness, 0.0f);
+    keepInRange("renderedTorqueStiffness", c.scene.renderedTorqueStiffness);
     recomputeCoupling(c);
 }
 
 void staticDamping(PanelContext& c) {
-    c.scene.staticDamping = std::clamp(c.scene.staticDamping, 0.0f, 1.0f);
+    keepInRange("staticDamping", c.scene.staticDamping);
     c.state->coupling.staticDamping.store(c.scene.staticDamping, kRelaxed);
 }
 
@@ -91,7 +99,7 @@ void saturationEnable(PanelContext& c) {
 }
 
 void maxVoxelPenetrationDepth(PanelContext& c) {
-    atLeast(c.scene.maxVoxelPenetrationDepth, 0.01f);
+    keepInRange("maxVoxelPenetrationDepth", c.scene.maxVoxelPenetrationDepth);
     recomputeCoupling(c);
     updateReadouts(c);
 }
@@ -102,23 +110,23 @@ void enableDeformations(PanelContext& c) {
 }
 
 void compliance(PanelContext& c) {
-    atLeast(c.scene.deformableObjectCompliance, 0.0f);
+    keepInRange("deformableObjectCompliance", c.scene.deformableObjectCompliance);
     c.state->deformable.compliance.store(c.scene.deformableObjectCompliance, kRelaxed);
 }
 
 void lowestFrequency(PanelContext& c) {
-    atLeast(c.scene.baseFrequency, 0.01f);
+    keepInRange("baseFrequency", c.scene.baseFrequency);
     const double f = c.scene.baseFrequency;
     if (c.integrator) c.integrator->setInternalForceScaling(f * f);
 }
 
 void massDamping(PanelContext& c) {
-    atLeast(c.scene.dampingMassCoef, 0.0f);
+    keepInRange("dampingMassCoef", c.scene.dampingMassCoef);
     if (c.integrator) c.integrator->setDampingMassCoef(c.scene.dampingMassCoef);
 }
 
 void stiffnessDamping(PanelContext& c) {
-    atLeast(c.scene.dampingStiffnessCoef, 0.0f);
+    keepInRange("dampingStiffnessCoef", c.scene.dampingStiffnessCoef);
     if (c.integrator) c.integrator->setDampingStiffnessCoef(c.scene.dampingStiffnessCoef);
 }
 
@@ -130,7 +138,7 @@ void decayTimeScaling(PanelContext& c) {
     c.panel.decayTimeScaling = static_cast<float>(sound.lastAppliedDecayScaling);
 }
 
-void amplitude(PanelContext& c) { atLeast(c.panel.amplitudeScaling, 0.0f); }
+void amplitude(PanelContext& c) { c.panel.amplitudeScaling = std::max(c.panel.amplitudeScaling, 0.0f); }
 
 void silence(PanelContext& c) {
     if (!c.sound) return;
@@ -138,12 +146,12 @@ void silence(PanelContext& c) {
 }
 
 void maxVelocity(PanelContext& c) {
-    atLeast(c.scene.maxVelocity, 1.0f);
+    keepInRange("maxVelocity", c.scene.maxVelocity);
     recomputeCoupling(c);
 }
 
 void maxAngularVelocity(PanelContext& c) {
-    atLeast(c.scene.maxAngularVelocity, 1.0f);
+    keepInRange("maxAngularVelocity", c.scene.maxAngularVelocity);
     recomputeCoupling(c);
 }
 
@@ -160,7 +168,7 @@ void gracefulDegradation(PanelContext& c) {
 }
 
 void maxProcessedNodes(PanelContext& c) {
-    if (c.scene.maxNumProcessedNodes <= 0) c.scene.maxNumProcessedNodes = 1;
+    keepInRange("maxNumProcessedNodes", c.scene.maxNumProcessedNodes);
     c.state->setMaxNumProcessedNodes(c.scene.maxNumProcessedNodes, c.scene.maxNumProcessedNodesLowRatio);
 }
 

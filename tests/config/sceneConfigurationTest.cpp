@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <string>
 
@@ -139,6 +141,26 @@ TEST(SceneConfiguration, ValuesAtTheEndsOfTheirRangesAreKept) {
     EXPECT_DOUBLE_EQ(l.scene.maxNumProcessedNodesLowRatio, 1.000001);
     EXPECT_EQ(l.scene.maxNumProcessedNodes, 1);
     EXPECT_EQ(l.scene.backgroundColorR, 0);
+}
+
+// What the panel keeps an edited value to: the nearest value of the key's
+// own range, so a value the panel accepts is one a scene file may hold.
+TEST(SceneConfiguration, NearestValueWithinAKeysRange) {
+    struct Case {
+        const char* key;
+        double value, expected;
+    };
+    const Case cases[] = {
+        {"kVC", 0.0, 0.001},
+        {"kVC", 3.0, 3.0},
+        {"staticDamping", 2.0, 1.0},
+        {"staticDamping", -0.5, 0.0},
+        {"maxNumProcessedNodes", -4.0, 1.0},
+        {"cameraRadius", -1.0, std::nextafter(0.0, 1.0)},       // open at 0
+        {"virtualToPhysicalPositionFactor", 0.0, 0.0},           // a factor: no nearest non-zero value
+        {"focusPositionX", -1e30, -1e30},                        // no range
+    };
+    for (const Case& c : cases) EXPECT_EQ(nearestInSceneKeyRange(c.key, c.value), c.expected) << c.key;
 }
 
 TEST(SceneConfiguration, MissingFileGoesOnWithDefaults) {
