@@ -214,4 +214,21 @@ TEST(VirtualCoupling, FailedLUSolveEndsTheProcess) {
                 testing::ExitedWithCode(1), "Error: lapack solver failed to converge. Solver exit code: [1-6]\n");
 }
 
+// A contact stiffness that is not a number (a broken field or model) gives
+// the singular-value solve a system it cannot decompose: it ends the process
+// with its message, in both the 3 and the 6 degree-of-freedom forms, rather
+// than sending a step that is not a number.
+TEST(VirtualCoupling, FailedSingularValueSolveEndsTheProcess) {
+    for (const bool rotational : {false, true}) {
+        ContactResult contact = noContact();
+        contact.stiffnessXX[4] = std::nanf("");
+        const float delta[3] = {0.01f, 0.0f, 0.0f};
+        std::atomic<int> dofs{rotational ? 6 : 3};
+        float x[6];
+        EXPECT_EXIT((stdoutToStderr(), couplingStep(config(true, rotational), contact, delta, {1, 0, 0, 0}, dofs, x)),
+                    testing::ExitedWithCode(1), "Error: svd solver exited with a non-zero code: [0-9-]+\n")
+            << (rotational ? "6" : "3") << " degrees of freedom";
+    }
+}
+
 }  // namespace
