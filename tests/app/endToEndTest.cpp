@@ -66,16 +66,28 @@ Picture readPicture(const fs::path& path) {
     return p;
 }
 
-// Fraction of pixels that differ by more than 8 in some channel.
-double differingFraction(const Picture& a, const Picture& b) {
+// The overlay's text is drawn unlit in pure blue or red; the objects, lit and
+// shaded, never are.
+bool overlayText(const Picture& p, std::size_t i) {
+    const auto c = [&](int k) { return static_cast<unsigned char>(p.pixels[i + k]); };
+    return (c(0) == 0 && c(1) == 0 && c(2) == 255) || (c(0) == 255 && c(1) == 0 && c(2) == 0);
+}
+
+// Fraction of pixels that differ by more than 8 in some channel; with
+// `withoutText`, pixels of the overlay's text in either picture are left
+// out, so two runs' different figures (force, rates, contacts) do not count
+// as a different scene.
+double differingFraction(const Picture& a, const Picture& b, bool withoutText = false) {
     if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 1.0;
     int differing = 0;
-    for (std::size_t i = 0; i + 2 < a.pixels.size(); i += 3)
+    for (std::size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
+        if (withoutText && (overlayText(a, i) || overlayText(b, i))) continue;
         for (int c = 0; c < 3; c++)
             if (std::abs(static_cast<unsigned char>(a.pixels[i + c]) - static_cast<unsigned char>(b.pixels[i + c])) > 8) {
                 differing++;
                 break;
             }
+    }
     return static_cast<double>(differing) / (a.width * a.height);
 }
 
@@ -365,10 +377,12 @@ TEST(EndToEnd, ContactDeformsTheObjectOnScreenAndTheExitKeyEndsWithZero) {
         EXPECT_GT(drawnFraction(*p), 0.02);  // not blank
         EXPECT_LT(drawnFraction(*p), 0.9);   // nor all one colour
     }
-    // The tool is drawn; without it, the pictures differ only where the
-    // object's shape differs.
+    // The tool is drawn; without it and its shadow, and without the text of
+    // the overlay, the pictures differ only where the object's shape differs.
     EXPECT_GT(differingFraction(pressed.withTool, pressed.withoutTool), 0.001);
-    EXPECT_GT(differingFraction(rest.withoutTool, pressed.withoutTool), 0.0005);
+    // (About 2% of the window on the small scene; exactly 0 when the same
+    // press runs with deformations off.)
+    EXPECT_GT(differingFraction(rest.withoutTool, pressed.withoutTool, true), 0.002);
 
     // The start-up messages, in their order.
     std::size_t at = 0;
