@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct DomainSpec {
     bool closestPoints = false;
     int resolution = 8;
     double sphereRadius = 0.5;
+    std::function<double(double, double, double)> distance;  // empty: the sphere
 };
 
 // P proxies spread along a helix inside the unit sphere.
@@ -44,7 +46,8 @@ inline std::vector<float> helixProxies(int P) {
 inline std::string writeDomain(const TempDir& dir, const DomainSpec& s, const std::string& name = "domain") {
     using namespace fieldFixtures;
     const Box lo{-1, -1, -1}, hi{1, 1, 1};
-    const std::vector<double> values = sampleVertices(s.resolution, lo, hi, sphereDistance(s.sphereRadius));
+    const std::vector<double> values =
+        sampleVertices(s.resolution, lo, hi, s.distance ? s.distance : sphereDistance(s.sphereRadius));
     std::vector<double> closest;
     if (s.closestPoints) closest.assign(3 * values.size(), 0.0);
     const std::string field = dir.write(name + ".dist", s.closestPoints
