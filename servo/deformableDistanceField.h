@@ -84,6 +84,8 @@ public:
     ReducedModelBuffers model;
     std::atomic<float> compliance{1.0f};
     ReducedNewmarkSolver* const integrator;
+    // What the field cost this tick: its update and its Newmark step, s.
+    std::atomic<double> updateSeconds{0.0}, stepSeconds{0.0};
 
 private:
     float domainDistance(DomainServo& d, const float y[3], float& best);

@@ -56,6 +56,7 @@ void setRate(HapticScene& scene, unsigned long rate) {
     s.rate.timestep.store(dt);
     s.limits.applyTimestep(dt);
     scene.integrator->changeTimestep(dt);
+    if (scene.deformableField != nullptr) scene.deformableField->model.integrator->changeTimestep(dt);
 }
 
 void startRecording(HapticState& s, const ReplayOptions& o, long ticks) {
@@ -146,6 +147,7 @@ int runReplay(int argc, char** argv) {
     assembleScene(config, assembled, settings);
     HapticScene& scene = assembled.haptic;
     setRate(scene, options.rate);
+    if (options.fieldOff) scene.state->setDeformableDistanceFieldEnabled(0, nullptr);
     initializeDevice();
 
     HapticState& state = *scene.state;
