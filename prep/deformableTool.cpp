@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "geometry/distanceGrid.h"
+#include "io/outputFile.h"
 #include "io/matrixFile.h"
 #include "mesh/polygonMesh.h"
 #include "prep/configFiles.h"
@@ -67,10 +68,10 @@ std::string writeDomain(const std::string& dir, const TetMesh& mesh, const Eleme
                              {"proxyShellDeformationGradientModesFilename", "toolDomain0.psi"},
                              {"K", std::to_string(o.neighbours)}});
     if (e.empty()) {
-        FILE* f = std::fopen((dir + "/tool.domains").c_str(), "w");
-        const bool ok = f != nullptr && std::fprintf(f, "1\ntoolDomain0.domain\n") > 0;
-        if (f != nullptr && std::fclose(f) != 0) return "cannot write " + dir + "/tool.domains";
-        if (!ok) return "cannot write " + dir + "/tool.domains";
+        const std::string path = dir + "/tool.domains";
+        AtomicOutputFile out(path);
+        const bool ok = out.file() && std::fprintf(out.file(), "1\ntoolDomain0.domain\n") > 0;
+        if (!(ok && out.commit())) return "cannot write " + path;
     }
     return e;
 }
