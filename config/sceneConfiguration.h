@@ -51,6 +51,10 @@ void registerSceneKeys(OptionFile& file, SceneConfiguration& scene, bool develop
 // in which the simulation means something.
 void checkSceneKeyRanges(const OptionFile& file, SceneConfiguration& scene, bool developerMode, const char* path);
 
+// The lowest value the key's range holds (its low end; -inf when it has
+// none): the panel's spinners clamp to it.
+double sceneKeyLowerLimit(const char* name);
+
 // Reads configFiles/phantomName.txt into `deviceName`; a missing or malformed
 // file ends the process with status 1.
 void readDeviceNameFile(char* deviceName);

@@ -166,6 +166,14 @@ void registerSceneKeys(OptionFile& file, SceneConfiguration& scene, bool develop
                    key.destination);
 }
 
+double sceneKeyLowerLimit(const char* name) {
+    static SceneConfiguration unused{};
+    for (const SceneKey& key : sceneKeys(unused, false))
+        if (std::string(key.name) == name) return key.range.low;
+    std::printf("Error: no scene key %s.\n", name);
+    std::abort();
+}
+
 void checkSceneKeyRanges(const OptionFile& file, SceneConfiguration& scene, bool developerMode, const char* path) {
     for (const SceneKey& key : sceneKeys(scene, developerMode)) {
         // A required key the file did not give was reported by the reader;

@@ -38,6 +38,9 @@ void connectSettings(HapticScene& h, PanelContext& context) {
     context.state = h.state.get();
     context.integrator = h.integrator.get();
     context.panel.maxRenderedNodeLevel = h.state->traversal.maxRenderedNodeLevel.load();
+    // The field is on whatever the key said; the panel starts from there.
+    context.deformableField = h.deformableField.get();
+    if (context.deformableField) context.scene.enableDeformableDistanceField = 1;
 }
 
 }  // namespace

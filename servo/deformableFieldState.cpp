@@ -15,6 +15,10 @@ void HapticState::attachDeformableDistanceField(const std::vector<const Distance
     deformableField = std::make_unique<DeformableDistanceField>(domains, numModes, fieldIntegrator);
     contactScene.field = &deformableField->firstField();
     contactScene.deformableField = deformableField.get();
+    // No voxel map here: the saturation's voxel is the field's own cell, as
+    // the scene assembly derives it; 0 would leave the coupling no room.
+    const FastDistanceField& f = *contactScene.field;
+    for (int a = 0; a < 3; ++a) contactScene.voxelSize[a] = (f.boxMax()[a] - f.boxMin()[a]) / f.resolution();
     setInitialPose(homePosition);
 }
 

@@ -14,6 +14,7 @@
 #include "io/outputFile.h"
 #include "config/sceneConfiguration.h"
 #include "scene/sceneAssembly.h"
+#include "scene/settingTable.h"
 #include "device/deviceSetup.h"
 #include "device/schedulerControl.h"
 #include "device/simulatedDeviceControl.h"
@@ -147,7 +148,11 @@ int runReplay(int argc, char** argv) {
     assembleScene(config, assembled, settings);
     HapticScene& scene = assembled.haptic;
     setRate(scene, options.rate);
-    if (options.fieldOff) scene.state->setDeformableDistanceFieldEnabled(0, nullptr);
+    if (options.fieldOff) {
+        // As the panel's checkbox does.
+        config.enableDeformableDistanceField = 0;
+        settingCallback(Setting::fieldEnable)(settings);
+    }
     initializeDevice();
 
     HapticState& state = *scene.state;

@@ -1,0 +1,56 @@
+#include "scene/fieldPanelCallbacks.h"
+
+#include <algorithm>
+
+#include "reduced/reducedNewmarkSolver.h"
+#include "scene/deformableFieldScene.h"
+#include "servo/hapticState.h"
+
+namespace panel {
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// The scene key of the same meaning gives the lower limit.
+void clampToKey(float& v, const char* key) { v = std::max(v, static_cast<float>(sceneKeyLowerLimit(key))); }
+
+}  // namespace
+
+void fieldEnable(PanelContext& c) {
+    if (c.deformableField == nullptr) return;
+    HapticState& state = *c.state;
+    c.scene.enableDeformableDistanceField =
+        state.setDeformableDistanceFieldEnabled(c.scene.enableDeformableDistanceField, &c.panel.useVoxmap);
+    state.contactSettings.useVoxmap.store(state.hasVoxmap() ? c.panel.useVoxmap : 0, kRelaxed);
+}
+
+void fieldCompliance(PanelContext& c) {
+    if (c.deformableField == nullptr) return;
+    float& v = c.deformableField->config.deformableObjectCompliance;
+    clampToKey(v, "deformableObjectCompliance");
+    if (c.state->deformableField) c.state->deformableField->compliance.store(v, kRelaxed);
+}
+
+void fieldLowestFrequency(PanelContext& c) {
+    if (c.deformableField == nullptr) return;
+    float& v = c.deformableField->config.baseFrequency;
+    clampToKey(v, "baseFrequency");
+    const double f = v;
+    c.deformableField->model.integrator->setInternalForceScaling(f * f);
+}
+
+void fieldMassDamping(PanelContext& c) {
+    if (c.deformableField == nullptr) return;
+    float& v = c.deformableField->config.dampingMassCoef;
+    clampToKey(v, "dampingMassCoef");
+    c.deformableField->model.integrator->setDampingMassCoef(v);
+}
+
+void fieldStiffnessDamping(PanelContext& c) {
+    if (c.deformableField == nullptr) return;
+    float& v = c.deformableField->config.dampingStiffnessCoef;
+    clampToKey(v, "dampingStiffnessCoef");
+    c.deformableField->model.integrator->setDampingStiffnessCoef(v);
+}
+
+}  // namespace panel
