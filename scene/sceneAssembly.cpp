@@ -57,6 +57,7 @@ void assembleScene(SceneConfiguration& config, AssembledScene& scene, PanelConte
     buildIntegrator(config, h);
     createHapticState(config, h);
     loadContactGeometry(config, h);
+    if (h.deformableField) run(hooks.createHeldObject);
     deriveSceneCouplingParameters(config, h);
     run(hooks.createSnapshots);
     loadBDTree(config, h);
