@@ -23,10 +23,11 @@ void printUsage(const char* program) {
                 "to the --out file and prints the tick statistics as 'name: value' lines, among them\n"
                 "max_surface_displacement_mm, the largest displacement of the deformable mesh (scene\n"
                 "units taken as metres). --q-out writes the reduced coordinates of every tick (a float\n"
-                "matrix file, one column per tick).\n"
+                "matrix file, one column per tick; with a deformable distance field q2 follows q).\n"
                 "--budget overrides maxNumProcessedNodes, --all-points evaluates every point instead\n"
                 "of traversing the BD-Tree, --rigid simulates the deformable object as rigid,\n"
-                "--field-off switches a deformable distance field off (its q2 stays zero).\n",
+                "--field-off switches a deformable distance field off (its q2 stays zero; with the\n"
+                "field, max_held_object_displacement_mm is the held object's largest displacement).\n",
                 program);
 }
 

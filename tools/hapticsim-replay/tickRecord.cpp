@@ -24,7 +24,8 @@ double nearestRank(const std::vector<double>& sorted, double p) {
 TickRecord::TickRecord(long n, const Trajectory& t, HapticState& s)
     : ticks(n), trajectory(t), state(s), startSeconds(n), durationMicros(n), pointsInContact(n), pointsEvaluated(n),
       forceNewtons(n), contactMicros(n), newmarkMicros(n), pointLookups(n), modes(s.numModes()),
-      q(static_cast<std::size_t>(n) * static_cast<std::size_t>(modes)),
+      fieldModes(s.deformableField ? s.deformableField->model.r : 0),
+      q(static_cast<std::size_t>(n) * static_cast<std::size_t>(modes + fieldModes)),
       fieldUpdateMicros(n), fieldStepMicros(n) {}
 
 void TickRecord::runTick() {
@@ -50,8 +51,10 @@ void TickRecord::runTick() {
                               t.timeEnvironmentStiffness.load(std::memory_order_relaxed));
     pointLookups[i] = state.contact.pointLookups;
     // The servo's own float copy, written by the step this thread just ran.
-    if (modes > 0) std::copy_n(state.reduced.qFloat.get(), modes, q.begin() + i * modes);
+    const auto column = q.begin() + i * (modes + fieldModes);
+    if (modes > 0) std::copy_n(state.reduced.qFloat.get(), modes, column);
     if (const DeformableDistanceField* field = state.deformableField.get()) {
+        std::copy_n(field->model.qFloat.get(), fieldModes, column + modes);
         fieldUpdateMicros[i] = 1e6 * field->updateSeconds.load(std::memory_order_relaxed);
         fieldStepMicros[i] = 1e6 * field->stepSeconds.load(std::memory_order_relaxed);
         for (double v : field->model.q) maxAbsQ2 = std::max(maxAbsQ2, std::fabs(v));

@@ -35,8 +35,9 @@ struct TickRecord {
     std::vector<double> contactMicros;
     std::vector<double> newmarkMicros;
     std::vector<int> pointLookups;
-    // The reduced coordinates after each tick: r floats per tick.
-    const int modes;
+    // The reduced coordinates after each tick: r floats per tick, then the
+    // deformable distance field's r2 (none without one).
+    const int modes, fieldModes;
     std::vector<float> q;
     // A deformable distance field's update and Newmark step, and the
     // largest |q2| entry of the run.
