@@ -14,7 +14,7 @@ STRESS_ROUNDS ?= 10
 CHECK_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPTICSIM_BENCHMARKS=OFF \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g"
 
-.PHONY: deps configure build test test-stress demo bench clean scenes scene-small scene-medium scene-large \
+.PHONY: deps configure build test test-stress demo bench clean scenes scene-small scene-medium scene-large scene-ddf \
 	check-asan check-tsan fuzz-build fuzz-replay fuzz
 
 deps:
@@ -39,7 +39,7 @@ demo: build
 
 # The demo scenes, under $(BUILD)/scenes/; each is rebuilt only when the
 # tool or its options changed (scripts/make-scene.sh).
-scene-small scene-medium scene-large: scene-%: build
+scene-small scene-medium scene-large scene-ddf: scene-%: build
 	./scripts/make-scene.sh $* $(BUILD)
 
 scenes: scene-small scene-medium scene-large

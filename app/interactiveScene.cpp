@@ -23,6 +23,8 @@ void connectUi(InteractiveScene& scene, UiScene& ui) {
     ui.farDistance = h.farClip;
     ui.rigidObject = d.rigidObject.get();
     ui.deformableObject = d.deformableObject.get();
+    ui.heldObject = d.heldObject.get();
+    ui.heldObjectOnGPU = h.deformableField && h.deformableField->config.renderOnGPU;
     ui.extraGeometry = d.extraGeometry.get();
     ui.state = h.state.get();
     ui.pointShellModes = h.pointShellModes.get();
@@ -31,8 +33,12 @@ void connectUi(InteractiveScene& scene, UiScene& ui) {
     ui.fieldBox = h.fieldBox;
     HapticState* state = h.state.get();
     ReducedNewmarkSolver* integrator = h.integrator.get();
-    scene.rateTargets = std::make_unique<ServoRateTargets>(ServoRateTargets{
-        state->rate, state->limits, [integrator](double dt) { integrator->changeTimestep(dt); }});
+    ReducedNewmarkSolver* fieldIntegrator = h.deformableField ? h.deformableField->model.integrator.get() : nullptr;
+    scene.rateTargets = std::make_unique<ServoRateTargets>(
+        ServoRateTargets{state->rate, state->limits, [integrator, fieldIntegrator](double dt) {
+                             integrator->changeTimestep(dt);
+                             if (fieldIntegrator) fieldIntegrator->changeTimestep(dt);
+                         }});
     ui.panelContext.rateTargets = scene.rateTargets.get();
     if (ui.controlPanel) ui.controlPanel->setTable(buildControlTable(ui.panelContext));
 }
@@ -46,9 +52,11 @@ SceneHooks drawingHooks(SceneConfiguration& config, InteractiveScene& scene, UiS
     hooks.loadLighting = [&config, &d] { loadLighting(config, d); };
     hooks.loadRigidObject = [&config, &d] { loadRigidObject(config, d); };
     hooks.createDeformableObject = [&config, &h, &d] { createDeformableObject(config, *h.U, d); };
+    hooks.createHeldObject = [&config, &h, &d] { createHeldObject(config, *h.deformableField, d); };
     hooks.createSnapshots = [&h, &ui] {
-        ui.snapshot = std::make_unique<SimulationSnapshot>(h.r, 0);
-        ui.graphicsBuffer = std::make_unique<GraphicsBuffer>(h.r, 0);
+        const int r2 = h.deformableField ? h.deformableField->r2 : 0;
+        ui.snapshot = std::make_unique<SimulationSnapshot>(h.r, r2);
+        ui.graphicsBuffer = std::make_unique<GraphicsBuffer>(h.r, r2);
     };
     hooks.loadExtraGeometry = [&config, &d] { loadExtraGeometry(config, d); };
     hooks.placeRigidObject = [&h, &d] { placeDrawnRigidObject(h, d); };

@@ -38,20 +38,28 @@ void printGPUFallbackWarning(int code) {
     std::printf("\n");
 }
 
-void createDeformableObject(SceneConfiguration& scene, const ModalMatrix& U, SceneDrawing& drawing) {
-    if (scene.rigidSimulation) scene.renderOnGPU = 0;
-    if (scene.renderOnGPU) {
+std::unique_ptr<SceneObjectReduced> createReducedObject(const char* path, const ModalMatrix& U, int& renderOnGPU) {
+    if (renderOnGPU) {
         try {
-            drawing.deformableObject = std::make_unique<SceneObjectReducedGPU>(scene.deformableObjectFilename, U);
+            return std::make_unique<SceneObjectReducedGPU>(path, U);
         } catch (int code) {
-            scene.renderOnGPU = 0;
+            renderOnGPU = 0;
             printGPUFallbackWarning(code);
         }
     }
-    if (!drawing.deformableObject)
-        drawing.deformableObject = std::make_unique<SceneObjectReducedCPU>(scene.deformableObjectFilename, U);
+    return std::make_unique<SceneObjectReducedCPU>(path, U);
+}
+
+void createDeformableObject(SceneConfiguration& scene, const ModalMatrix& U, SceneDrawing& drawing) {
+    if (scene.rigidSimulation) scene.renderOnGPU = 0;
+    drawing.deformableObject = createReducedObject(scene.deformableObjectFilename, U, scene.renderOnGPU);
     drawing.deformableObject->ShowRestShape();
     if (scene.rigidSimulation) drawing.deformableObject->BuildDisplayList();
+}
+
+void createHeldObject(const SceneConfiguration& scene, DeformableFieldScene& field, SceneDrawing& drawing) {
+    drawing.heldObject = createReducedObject(scene.rigidObjectFilename, *field.U, field.config.renderOnGPU);
+    drawing.heldObject->ShowRestShape();
 }
 
 void loadExtraGeometry(const SceneConfiguration& scene, SceneDrawing& drawing) {

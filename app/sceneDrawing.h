@@ -12,6 +12,7 @@
 #include "graphics/sceneObjectReduced.h"
 #include "graphics/sceneObjectRigid.h"
 #include "reduced/modalMatrix.h"
+#include "scene/deformableFieldScene.h"
 #include "ui/uiScene.h"
 
 // What the drawing half creates; it lives until the process exits.
@@ -20,6 +21,9 @@ struct SceneDrawing {
     std::unique_ptr<SceneObjectRigid> rigidObject;
     std::unique_ptr<SceneObject> pointShellObject;
     std::unique_ptr<SceneObjectReduced> deformableObject;
+    // The held object deformed by the deformable distance field's modes
+    // (that mode only).
+    std::unique_ptr<SceneObjectReduced> heldObject;
     std::unique_ptr<SceneObject> extraGeometry;
 };
 
@@ -32,6 +36,14 @@ void loadRigidObject(const SceneConfiguration& scene, SceneDrawing& drawing);
 // The deformable object on the GPU when asked and possible,
 // otherwise on the CPU, at rest. U must outlive the object.
 void createDeformableObject(SceneConfiguration& scene, const ModalMatrix& U, SceneDrawing& drawing);
+
+// A reduced object on the GPU when renderOnGPU and possible (otherwise
+// renderOnGPU becomes 0, after the warning box), else on the CPU.
+std::unique_ptr<SceneObjectReduced> createReducedObject(const char* path, const ModalMatrix& U, int& renderOnGPU);
+
+// The held object as the deformable distance field's modes deform it, at
+// rest, with the same fallback (the field's renderOnGPU follows).
+void createHeldObject(const SceneConfiguration& scene, DeformableFieldScene& field, SceneDrawing& drawing);
 
 // The extra scene geometry, when one is named.
 void loadExtraGeometry(const SceneConfiguration& scene, SceneDrawing& drawing);

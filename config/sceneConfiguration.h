@@ -57,6 +57,11 @@ void checkSceneKeyRanges(const OptionFile& file, SceneConfiguration& scene, bool
 // returned as it is.
 double nearestInSceneKeyRange(const char* key, double value);
 
+template <class T>
+void keepInSceneKeyRange(const char* key, T& value) {
+    value = static_cast<T>(nearestInSceneKeyRange(key, value));
+}
+
 // Reads configFiles/phantomName.txt into `deviceName`; a missing or malformed
 // file ends the process with status 1.
 void readDeviceNameFile(char* deviceName);

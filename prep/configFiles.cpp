@@ -113,8 +113,8 @@ OptionEntries sceneConfigurationEntries(const SceneSettings& s) {
             {"renderManipulandum", "1"},
             {"enableDeformations", "1"},
             {"stopForUserENTERBeforeCalibration", "0"},
-            {"enableDeformableDistanceField", "0"},
-            {"deformableDistanceFieldConfigFilename", "__none"},
+            {"enableDeformableDistanceField", s.deformableDistanceField ? "1" : "0"},
+            {"deformableDistanceFieldConfigFilename", s.deformableDistanceField ? "ddf.config" : "__none"},
             {"soundConfigFilename", s.withSound ? "sound.config" : "__none"}};
 }
 

@@ -24,6 +24,7 @@ struct SceneSettings {
     int maxNumProcessedNodes = 1000;
     HapticParameters haptics;  // every value set
     bool withSound = true;
+    bool deformableDistanceField = false;  // the tool's ddf.config is written beside
 };
 
 // The scene configuration's keys and values, in the order the program reads them.

@@ -188,7 +188,13 @@ std::string writeRigidTool(Work& w, PrepSummary& s) {
     w.touchDescent = firstTouchDescent(FastDistanceField(field), w.shell.positions, w.layout.home,
                                        w.layout.gap + extent.y);
     if (w.touchDescent < 0) return "the tool, lowered from its home above the object, does not touch it";
-    return field.save(w.path("tool.dist").c_str(), false) == 0 ? std::string() : "cannot write " + w.path("tool.dist");
+    if (field.save(w.path("tool.dist").c_str(), false) != 0) return "cannot write " + w.path("tool.dist");
+    if (!w.o.deformableTool) return {};
+    // The deformable tool replaces the rigid one's mesh and field with a
+    // body of its size, placed as it is.
+    const Vec3d size = tool.boxMax() - tool.boxMin();
+    const double radius = 0.5 * std::max(size.x, size.z), length = std::max(0.0, size.y - 2 * radius);
+    return writeDeformableTool(w.dir, radius, length, w.o.fieldResolution, w.o.toolBody, s.tool);
 }
 
 // The handle travel from home that holds the force F on the object.
@@ -223,6 +229,7 @@ std::string writeConfiguration(Work& w, PrepSummary& s) {
     settings.maxNumProcessedNodes = std::min(kMaxProcessedNodes, s.numTreeNodes);
     settings.haptics = s.haptics.keys;
     settings.withSound = w.o.sound;
+    settings.deformableDistanceField = w.o.deformableTool;
     std::string e = writeConfigurationFiles(w.dir, settings, w.o.modes - w.o.derivatives);
     if (e.empty() && w.o.sound) {
         Eigen::Map<const Eigen::VectorXd> f(s.frequencies.data(), static_cast<Eigen::Index>(s.frequencies.size()));
@@ -301,6 +308,9 @@ void printSummary(const PrepSummary& s, const std::string& out) {
     std::printf("Surface: %d vertices, %d triangles\n", s.numSurfaceVertices, s.numSurfaceTriangles);
     std::printf("Point shell: %d points; BD-Tree: %d levels, %d nodes\n", s.numPoints, s.numTreeLevels, s.numTreeNodes);
     std::printf("Modes: %d (%zu linear); distance field: %d^3\n", s.numModes, s.frequencies.size(), s.fieldResolution);
+    if (s.tool.numModes > 0)
+        std::printf("Deformable tool: %d vertices, %d tetrahedra, %d modes (lowest %.4g Hz), %d proxies\n",
+                    s.tool.numVertices, s.tool.numTets, s.tool.numModes, s.tool.baseFrequency, s.tool.numProxies);
     double total = 0.0;
     for (const auto& [name, seconds] : s.stepSeconds) {
         std::printf("  %-38s %8.2f s\n", name.c_str(), seconds);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "prep/deformableTool.h"
 #include "prep/hapticParameters.h"
 #include "prep/rigidTool.h"
 #include "prep/stvkMaterial.h"
@@ -34,6 +35,8 @@ struct PrepOptions {
     HapticParameters haptics;  // what the user gave; the rest is derived
     int threads = 0;           // of the polynomial and the distance field; 0: one per core
     bool sound = true;
+    bool deformableTool = false;  // the tool deforms too: deformable distance field mode
+    DeformableToolOptions toolBody;  // with deformableTool
     std::string out;
 };
 
@@ -46,6 +49,7 @@ struct PrepSummary {
     double steadyPressForce = 0.0;  // N, what steadyPress.matrix holds
     std::vector<std::pair<std::string, double>> stepSeconds;
     long long bytesWritten = 0;
+    DeformableToolSummary tool;  // with a deformable tool
 };
 
 // 0 on success; 1 after printing "Error: ..." on standard error.

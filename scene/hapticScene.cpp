@@ -12,8 +12,9 @@
 #include "geometry/radiusCorrectionStartup.h"
 #include "io/fatalErrors.h"
 #include "io/matrixFile.h"
-#include "mesh/polygonMesh.h"
-#include "reduced/fusedPolynomialForceModel.h"
+#include "mesh/objVertexFloats.h"
+#include "scene/deformableFieldScene.h"
+#include "scene/reducedModelSetup.h"
 #include "servo/hapticServoTick.h"
 
 namespace {
@@ -22,31 +23,6 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr double kPi = 3.14159265358979323846;
 
 bool isNone(const char* path) { return std::strcmp(path, kNoFile) == 0; }
-
-// The vertices of an OBJ file, 3 floats each; a file that cannot be read
-// ends the process after the reader's message.
-std::vector<float> readObjVertices(const char* path) {
-    try {
-        PolygonMesh mesh(path, false);
-        std::vector<float> positions;
-        positions.reserve(3 * static_cast<std::size_t>(mesh.numVertices()));
-        for (int v = 0; v < mesh.numVertices(); ++v)
-            for (int a = 0; a < 3; ++a) {
-                // Kept as floats: a coordinate past their range would become
-                // an infinity.
-                if (std::fabs(mesh.vertex(v)[a]) > FLT_MAX) {
-                    std::printf("Error: vertex %d of %s has a coordinate too large for a float.\n", v + 1, path);
-                    std::exit(1);
-                }
-                positions.push_back(static_cast<float>(mesh.vertex(v)[a]));
-            }
-        return positions;
-    } catch (const ObjFileException&) {
-        // The exception printed its reason when it was made.
-        std::printf("Error loading %s.\n", path);
-        std::exit(1);
-    }
-}
 
 std::vector<double> toDoubles(const std::vector<float>& values) { return {values.begin(), values.end()}; }
 
@@ -63,7 +39,7 @@ void createCamera(const SceneConfiguration& c, HapticScene& scene) {
 }
 
 void loadPointShell(const SceneConfiguration& c, HapticScene& scene) {
-    scene.restPositions = readObjVertices(c.deformablePointShellFilename);
+    scene.restPositions = readObjVertexFloatsOrExit(c.deformablePointShellFilename, false);
     scene.numPoints = static_cast<int>(scene.restPositions.size() / 3);
 }
 
@@ -72,7 +48,7 @@ void loadModalData(SceneConfiguration& c, HapticScene& scene) {
     if (c.rigidSimulation != 0) {
         scene.r = 0;
         c.enableDeformations = 0;
-        const int vertices = static_cast<int>(readObjVertices(c.deformableObjectFilename).size() / 3);
+        const int vertices = static_cast<int>(readObjVertexFloatsOrExit(c.deformableObjectFilename, false).size() / 3);
         scene.U = std::make_unique<ModalMatrix>(vertices, 0, nullptr);
         scene.pointShellModes = std::make_unique<PaddedModalMatrix>(N, 0, nullptr);
     } else {
@@ -96,33 +72,13 @@ void loadModalData(SceneConfiguration& c, HapticScene& scene) {
 }
 
 void buildIntegrator(const SceneConfiguration& c, HapticScene& scene) {
-    const int r = scene.r;
-    std::vector<double> mass(static_cast<std::size_t>(r) * r, 0.0);
-    for (int i = 0; i < r; ++i) mass[static_cast<std::size_t>(i) * r + i] = 1.0;
-    if (c.rigidSimulation == 0) {
-        scene.cubic = std::make_unique<CubicPolynomialForces>(CubicPolynomialForces::load(c.cubicPolynomialFilename));
-        // A polynomial of other size than the modes would make the Newmark
-        // step read and write past its arrays.
-        if (scene.cubic->r() != r) {
-            std::printf("Error: the cubic polynomial %s has %d modes, but the modes file %s has %d.\n",
-                        c.cubicPolynomialFilename, scene.cubic->r(), c.modesFilename, r);
-            std::exit(1);
-        }
-        scene.stiffness = std::make_unique<StiffnessPolynomial>(*scene.cubic);
-        if (r >= tuning::kFusedForceModelFromModes)
-            scene.forceModel = std::make_unique<FusedPolynomialForceModel>(*scene.cubic, *scene.stiffness);
-        else
-            scene.forceModel = std::make_unique<PolynomialForceModel>(*scene.cubic, *scene.stiffness);
-    }
-    scene.integrator = std::make_unique<ReducedNewmarkSolver>(
-        r, tuning::kServoTimestepS, mass.data(), scene.forceModel.get(), ReducedNewmarkSolver::kPositiveDefinite,
-        c.dampingMassCoef, c.dampingStiffnessCoef, tuning::kNewmarkIterations, tuning::kNewmarkEpsilon,
-        tuning::kNewmarkBeta, tuning::kNewmarkGamma);
-    scene.integrator->changeTimestep(tuning::kServoTimestepS);
-    // The polynomial is stored divided by the lowest frequency squared; every
-    // program that steps the model needs the same scaling back.
-    const double f = c.baseFrequency;
-    scene.integrator->setInternalForceScaling(f * f);
+    ReducedModel model;
+    buildReducedModel(scene.r, c.rigidSimulation == 0 ? c.cubicPolynomialFilename : nullptr, c.modesFilename,
+                      c.dampingMassCoef, c.dampingStiffnessCoef, c.baseFrequency, model);
+    scene.cubic = std::move(model.cubic);
+    scene.stiffness = std::move(model.stiffness);
+    scene.forceModel = std::move(model.forceModel);
+    scene.integrator = std::move(model.integrator);
 }
 
 void createHapticState(const SceneConfiguration& c, HapticScene& scene) {
@@ -133,8 +89,11 @@ void createHapticState(const SceneConfiguration& c, HapticScene& scene) {
 }
 
 void loadContactGeometry(const SceneConfiguration& c, HapticScene& scene) {
-    if (c.deformableDistanceFieldMode)
-        exitWithMessage("Error: deformable distance fields are not supported by this build.");
+    if (c.deformableDistanceFieldMode) {
+        scene.deformableField = loadDeformableDistanceField(c, *scene.state);
+        scene.fieldBox = scene.deformableField->box;
+        return;
+    }
     std::printf("Loading distance field from %s...\n", c.distanceFieldFilename);
     std::unique_ptr<DistanceGrid> grid = loadDistanceGridOfEitherKind(c.distanceFieldFilename);
     if (grid == nullptr) {
@@ -217,6 +176,8 @@ void applySceneSwitches(const SceneConfiguration& c, HapticScene& scene) {
     s.contactSettings.useBDTree.store(s.traversal.attached() ? c.enableNestedTree : 0, kRelaxed);
     s.contactSettings.normalCorrection.store(scene.normalCorrectionAvailable ? 1 : 0, kRelaxed);
     s.deformable.compliance.store(c.deformableObjectCompliance, kRelaxed);
+    if (scene.deformableField != nullptr && s.deformableField != nullptr)
+        s.deformableField->compliance.store(scene.deformableField->config.deformableObjectCompliance, kRelaxed);
 }
 
 void placeRigidObject(HapticScene& scene) {

@@ -19,6 +19,7 @@
 #include "reduced/reducedNewmarkSolver.h"
 #include "reduced/stiffnessPolynomial.h"
 #include "servo/hapticState.h"
+#include "scene/deformableFieldScene.h"
 #include "scene/orbitCamera.h"
 
 struct HapticScene {
@@ -41,6 +42,7 @@ struct HapticScene {
 
     std::unique_ptr<HapticState> state;
     BoundingBox fieldBox;
+    std::unique_ptr<DeformableFieldScene> deformableField;  // deformable distance field mode only
 
     BDTree tree;
     BDTreeRadiusCoefficients radiusCoefficients;

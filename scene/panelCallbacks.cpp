@@ -18,13 +18,6 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-// Keeps an edited value within its scene key's range, so the panel accepts
-// exactly what a scene file may hold.
-template <class T>
-void keepInRange(const char* key, T& v) {
-    v = static_cast<T>(nearestInSceneKeyRange(key, v));
-}
-
 // The coupling parameters all follow from the scene's values; recomputing
 // them together keeps them consistent whichever one changed.
 void recomputeCoupling(PanelContext& c) {
@@ -64,7 +57,7 @@ void updateReadouts(PanelContext& c) {
 }
 
 void couplingStiffness(PanelContext& c) {
-    keepInRange("kVC", c.scene.kVC);
+    keepInSceneKeyRange("kVC", c.scene.kVC);
     recomputeCoupling(c);
     updateReadouts(c);
 }
@@ -78,17 +71,17 @@ void environmentStiffness(PanelContext& c) {
 }
 
 void torqueForceBalance(PanelContext& c) {
-    keepInRange("forceToTorqueFactor", c.scene.forceToTorqueFactor);
+    keepInSceneKeyRange("forceToTorqueFactor", c.scene.forceToTorqueFactor);
     recomputeCoupling(c);
 }
 
 void renderedTorqueStiffness(PanelContext& c) {
-    keepInRange("renderedTorqueStiffness", c.scene.renderedTorqueStiffness);
+    keepInSceneKeyRange("renderedTorqueStiffness", c.scene.renderedTorqueStiffness);
     recomputeCoupling(c);
 }
 
 void staticDamping(PanelContext& c) {
-    keepInRange("staticDamping", c.scene.staticDamping);
+    keepInSceneKeyRange("staticDamping", c.scene.staticDamping);
     c.state->coupling.staticDamping.store(c.scene.staticDamping, kRelaxed);
 }
 
@@ -99,7 +92,7 @@ void saturationEnable(PanelContext& c) {
 }
 
 void maxVoxelPenetrationDepth(PanelContext& c) {
-    keepInRange("maxVoxelPenetrationDepth", c.scene.maxVoxelPenetrationDepth);
+    keepInSceneKeyRange("maxVoxelPenetrationDepth", c.scene.maxVoxelPenetrationDepth);
     recomputeCoupling(c);
     updateReadouts(c);
 }
@@ -110,23 +103,23 @@ void enableDeformations(PanelContext& c) {
 }
 
 void compliance(PanelContext& c) {
-    keepInRange("deformableObjectCompliance", c.scene.deformableObjectCompliance);
+    keepInSceneKeyRange("deformableObjectCompliance", c.scene.deformableObjectCompliance);
     c.state->deformable.compliance.store(c.scene.deformableObjectCompliance, kRelaxed);
 }
 
 void lowestFrequency(PanelContext& c) {
-    keepInRange("baseFrequency", c.scene.baseFrequency);
+    keepInSceneKeyRange("baseFrequency", c.scene.baseFrequency);
     const double f = c.scene.baseFrequency;
     if (c.integrator) c.integrator->setInternalForceScaling(f * f);
 }
 
 void massDamping(PanelContext& c) {
-    keepInRange("dampingMassCoef", c.scene.dampingMassCoef);
+    keepInSceneKeyRange("dampingMassCoef", c.scene.dampingMassCoef);
     if (c.integrator) c.integrator->setDampingMassCoef(c.scene.dampingMassCoef);
 }
 
 void stiffnessDamping(PanelContext& c) {
-    keepInRange("dampingStiffnessCoef", c.scene.dampingStiffnessCoef);
+    keepInSceneKeyRange("dampingStiffnessCoef", c.scene.dampingStiffnessCoef);
     if (c.integrator) c.integrator->setDampingStiffnessCoef(c.scene.dampingStiffnessCoef);
 }
 
@@ -146,12 +139,12 @@ void silence(PanelContext& c) {
 }
 
 void maxVelocity(PanelContext& c) {
-    keepInRange("maxVelocity", c.scene.maxVelocity);
+    keepInSceneKeyRange("maxVelocity", c.scene.maxVelocity);
     recomputeCoupling(c);
 }
 
 void maxAngularVelocity(PanelContext& c) {
-    keepInRange("maxAngularVelocity", c.scene.maxAngularVelocity);
+    keepInSceneKeyRange("maxAngularVelocity", c.scene.maxAngularVelocity);
     recomputeCoupling(c);
 }
 
@@ -168,7 +161,7 @@ void gracefulDegradation(PanelContext& c) {
 }
 
 void maxProcessedNodes(PanelContext& c) {
-    keepInRange("maxNumProcessedNodes", c.scene.maxNumProcessedNodes);
+    keepInSceneKeyRange("maxNumProcessedNodes", c.scene.maxNumProcessedNodes);
     c.state->setMaxNumProcessedNodes(c.scene.maxNumProcessedNodes, c.scene.maxNumProcessedNodesLowRatio);
 }
 

@@ -10,6 +10,7 @@ class HapticState;
 class ReducedNewmarkSolver;
 class ModalSoundFilter;
 struct ServoRateTargets;
+struct DeformableFieldScene;
 
 inline constexpr int kPanelTextSize = 256;
 
@@ -60,4 +61,8 @@ struct PanelContext {
     ReducedNewmarkSolver* integrator = nullptr;
     ServoRateTargets* rateTargets = nullptr;
     SoundControls* sound = nullptr;  // null without a sound configuration
+    // The held object's field, its integrator and the values its panel
+    // section edits (those of its configuration file); null outside the
+    // deformable distance field mode.
+    DeformableFieldScene* deformableField = nullptr;
 };

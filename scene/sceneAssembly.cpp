@@ -38,6 +38,9 @@ void connectSettings(HapticScene& h, PanelContext& context) {
     context.state = h.state.get();
     context.integrator = h.integrator.get();
     context.panel.maxRenderedNodeLevel = h.state->traversal.maxRenderedNodeLevel.load();
+    // The field is on whatever the key said; the panel starts from there.
+    context.deformableField = h.deformableField.get();
+    if (context.deformableField) context.scene.enableDeformableDistanceField = 1;
 }
 
 }  // namespace
@@ -54,6 +57,7 @@ void assembleScene(SceneConfiguration& config, AssembledScene& scene, PanelConte
     buildIntegrator(config, h);
     createHapticState(config, h);
     loadContactGeometry(config, h);
+    if (h.deformableField) run(hooks.createHeldObject);
     deriveSceneCouplingParameters(config, h);
     run(hooks.createSnapshots);
     loadBDTree(config, h);

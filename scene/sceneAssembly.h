@@ -16,6 +16,7 @@ struct SceneHooks {
     std::function<void()> loadLighting;            // before the camera
     std::function<void()> loadRigidObject;         // after the camera
     std::function<void()> createDeformableObject;  // once the modes are loaded
+    std::function<void()> createHeldObject;        // once a deformable distance field is loaded
     std::function<void()> createSnapshots;         // once the coupling parameters stand
     std::function<void()> loadExtraGeometry;       // once the switches are in the state
     std::function<void()> placeRigidObject;        // once its first transform is known

@@ -1,5 +1,6 @@
 #include "scene/settingTable.h"
 
+#include "scene/fieldPanelCallbacks.h"
 #include "scene/panelCallbacks.h"
 
 #include <iterator>
@@ -37,6 +38,11 @@ constexpr SettingRow kSettings[] = {
     {S::stiffnessDamping, panel::stiffnessDamping, true},
     {S::decayTimeScaling, panel::decayTimeScaling, true},
     {S::amplitude, panel::amplitude, true},
+    {S::fieldEnable, panel::fieldEnable, true},
+    {S::fieldCompliance, panel::fieldCompliance, true},
+    {S::fieldMassDamping, panel::fieldMassDamping, true},
+    {S::fieldStiffnessDamping, panel::fieldStiffnessDamping, true},
+    {S::fieldLowestFrequency, panel::fieldLowestFrequency, true},
     {S::environmentStiffness, panel::environmentStiffness, false},
 };
 

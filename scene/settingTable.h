@@ -38,6 +38,12 @@ enum class Setting {
     stiffnessDamping,
     decayTimeScaling,  // with a sound configuration
     amplitude,
+    // In the deformable distance field mode.
+    fieldEnable,
+    fieldCompliance,
+    fieldMassDamping,
+    fieldStiffnessDamping,
+    fieldLowestFrequency,
     // Edited on the panel only: a configured 0 stays 0 until the user
     // changes it.
     environmentStiffness,

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds a demo scene folder with hapticsim-prep and prints its path:
-#   scripts/make-scene.sh <small|medium|large> [build dir]
+#   scripts/make-scene.sh <small|medium|large|ddf> [build dir]
+# (ddf: the medium blob pressed by a tool that deforms too, the deformable
+# distance field mode)
 # The scene goes to <build dir>/scenes/<size>/ and is rebuilt only when it is
 # missing or when the tool or the options changed since it was made.
 set -eu
@@ -10,7 +12,8 @@ case "$size" in
   small)  shape="bar";  options="--young 2e7 --modes 10 --derivatives 3 --points 3000 --field-resolution 64" ;;
   medium) shape="blob"; options="--young 2000 --modes 20 --derivatives 4 --points 20000 --field-resolution 128 --tool ring" ;;
   large)  shape="blob"; options="--young 2000 --modes 30 --derivatives 4 --points 100000 --field-resolution 256 --tool ring" ;;
-  *) echo "Usage: $0 <small|medium|large> [build dir]" >&2; exit 2 ;;
+  ddf)    shape="blob"; options="--young 2000 --modes 10 --derivatives 2 --points 5000 --field-resolution 64 --deformable-tool --tool-young 4000 --tool-modes 8" ;;
+  *) echo "Usage: $0 <small|medium|large|ddf> [build dir]" >&2; exit 2 ;;
 esac
 tool="$build/hapticsim-prep"
 if [ ! -x "$tool" ]; then

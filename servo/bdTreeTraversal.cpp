@@ -181,6 +181,7 @@ void traverseBDTree(const ContactScene& scene, const ContactSettings& settings, 
     std::lock_guard<std::mutex> treeLock(mutexes.tree);
     resetCoherenceAfterJump(t, tick);
     PointEvaluator evaluator(scene, settings, tick.objectRotation, tick.objectPosition, reduced, result);
+    evaluator.pushDeformableField();
     const Walk walk{t.tree,         *scene.radiusCoefficients, t.queue.data(), t.queueDistance.data(),
                     t.nextCheckTick.data(), tick.tickCount,
                     settings.temporalCoherence.load(std::memory_order_relaxed) != 0};

@@ -4,14 +4,17 @@
 // manipulated object's distance field or voxel map. Nothing is owned; the
 // scene assembly fills it before the servo starts.
 //
-// The deformable distance field will be another source of distances here;
-// PointEvaluator::fieldDistance (pointEvaluation.h) is where it joins.
+// In deformable distance field mode `field` is the first domain's servo
+// field and `deformableField` gives the distances (PointEvaluator::
+// fieldDistance, pointEvaluation.h); its per-tick state is the servo's.
 
 #include "geometry/bdTree.h"
 #include "geometry/bdTreeRadiusCoefficients.h"
 #include "geometry/fastDistanceField.h"
 #include "geometry/voxmap.h"
 #include "reduced/paddedModalMatrix.h"
+
+class DeformableDistanceField;
 
 struct ContactScene {
     int numPoints = 0;
@@ -24,6 +27,7 @@ struct ContactScene {
     const FastDistanceField* field = nullptr;
     const Voxmap* voxmap = nullptr;                     // null when none was built
     float voxelSize[3] = {0, 0, 0};                     // field box extent / voxmap resolution, per axis
+    DeformableDistanceField* deformableField = nullptr;  // null outside deformable distance field mode
 };
 
 // voxelSize from the field's box and the voxmap's resolution.

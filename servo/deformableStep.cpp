@@ -24,16 +24,22 @@ void zeroDeformation(ReducedModelBuffers& b, std::mutex& modalMutex) {
 
 void stepDeformableModel(ReducedModelBuffers& b, ReducedNewmarkSolver& integrator, const DeformableSettings& settings,
                          float k, std::mutex& modalMutex) {
-    const float scale = settings.compliance.load(std::memory_order_relaxed) * k;
+    stepReducedModel(b, integrator, settings.compliance.load(std::memory_order_relaxed),
+                     settings.deformationsEnabled.load(std::memory_order_relaxed) != 0, k, modalMutex, "");
+}
+
+void stepReducedModel(ReducedModelBuffers& b, ReducedNewmarkSolver& integrator, float compliance, bool enabled,
+                      float k, std::mutex& modalMutex, const char* modelName) {
+    const float scale = compliance * k;
     for (int j = 0; j < b.r; ++j) b.externalForce[j] = static_cast<double>(scale * b.forceAccumulator[j]);
     if (b.resetRequested.exchange(false, std::memory_order_relaxed)) integrator.returnToRest();
-    if (!settings.deformationsEnabled.load(std::memory_order_relaxed) || b.r == 0) {
+    if (!enabled || b.r == 0) {
         zeroDeformation(b, modalMutex);
         return;
     }
     integrator.applyExternalForces(b.externalForce.data());
     if (integrator.advanceTimestep() != 0) {
-        std::printf("Error: implicit Newmark integrator (r=%d) returned a non-zero exit status.\n", b.r);
+        std::printf("Error: implicit Newmark integrator (%sr=%d) returned a non-zero exit status.\n", modelName, b.r);
         std::exit(1);
     }
     {

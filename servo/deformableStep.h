@@ -26,3 +26,9 @@ struct DeformableSettings {
 // qFloat and qAbs are the servo's own: other threads copy q instead.
 void stepDeformableModel(ReducedModelBuffers& buffers, ReducedNewmarkSolver& integrator,
                          const DeformableSettings& settings, float k, std::mutex& modalMutex);
+
+// The same step for any reduced model with its own compliance and switch;
+// modelName goes before "r=" in the failure message ("" for the point-shell
+// object, "deformable distance field, " for the held object's field).
+void stepReducedModel(ReducedModelBuffers& buffers, ReducedNewmarkSolver& integrator, float compliance,
+                      bool enabled, float k, std::mutex& modalMutex, const char* modelName);

@@ -6,6 +6,7 @@
 #include "device/hdApi.h"
 #include "reduced/reducedNewmarkSolver.h"
 #include "servo/contactEvaluation.h"
+#include "servo/deformableModels.h"
 #include "servo/deviceCommand.h"
 #include "servo/hapticState.h"
 #include "servo/objectMotion.h"
@@ -156,13 +157,14 @@ void hapticServoTick(HapticState& s) {
     const ContactTick tick = contactTick(s);
     s.timing.timeSetState.store(s.timing.sinceTickStart(), kRelaxed);
 
+    updateDeformableDistanceField(s);
     evaluateContact(s.contactScene, s.contactSettings, tick, s.traversal, s.reduced,
                     {s.treeMutex, s.servoMutex, s.contactListMutex}, s.contact);
     const bool traversed = s.contactSettings.useBDTree.load(kRelaxed) != 0 && s.traversal.attached();
     const float k = applyContactStiffness(s.contact, s.coupling.environmentStiffness.load(kRelaxed));
     s.timing.timeTraversal.store(s.timing.sinceTickStart(), kRelaxed);
     s.timing.timeEnvironmentStiffness.store(s.timing.sinceTickStart(), kRelaxed);
-    if (s.integrator != nullptr) stepDeformableModel(s.reduced, *s.integrator, s.deformable, k, s.modalMutex);
+    stepDeformableModels(s, k);
     s.timing.timeDeformations.store(s.timing.sinceTickStart(), kRelaxed);
 
     float delta[3], x[6];

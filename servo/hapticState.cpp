@@ -127,12 +127,6 @@ void HapticState::setDeformationsEnabled(int v) {
     if (v == 0) reduced.requestReset();
 }
 
-int HapticState::setDeformableDistanceFieldEnabled(int, int*) {
-    std::lock_guard lock(switchesMutex);
-    switches.deformableDistanceFieldEnabled.store(0, kRelaxed);
-    return 0;
-}
-
 void HapticState::setRotationalDOFs(int v) {
     const int old = switches.rotationalDOFs.exchange(v, kRelaxed);
     if ((old != 0) == (v != 0)) return;

@@ -20,6 +20,7 @@
 #include "servo/contactScene.h"
 #include "servo/contactSettings.h"
 #include "servo/couplingParameters.h"
+#include "servo/deformableDistanceField.h"
 #include "servo/deformableStep.h"
 #include "servo/poses.h"
 #include "servo/recording.h"
@@ -29,6 +30,7 @@
 #include "servo/traversalBuffers.h"
 
 class DistanceGrid;
+
 class ReducedNewmarkSolver;
 
 class HapticState {
@@ -53,6 +55,13 @@ public:
     // initializing voxmap. Code: %d.\n" and exits with status 1) and sets
     // the initial pose for the home position.
     void attachDistanceField(const DistanceGrid& grid, const float homePosition[3], bool withVoxmap);
+    // Deformable distance field mode instead of attachDistanceField: builds
+    // the servo copy of every domain (the first domain's field is the one
+    // the all-points evaluation reads while the field is off), sizes the
+    // field's reduced model for numModes, sets the initial pose and marks
+    // the field ready. The domains and the integrator outlive the state.
+    void attachDeformableDistanceField(const std::vector<const DistanceFieldDomain*>& domains, int numModes,
+                                       ReducedNewmarkSolver* fieldIntegrator, const float homePosition[3]);
     // Reads the normals file: a count line equal to the number of points,
     // then one "x y z" line per normal, stored negated. Errors exit with
     // status 1.
@@ -65,7 +74,10 @@ public:
     int setRenderTorques(int v);
     // v = 0 asks the servo to return the integrator to rest at its next tick.
     void setDeformationsEnabled(int v);
-    // No deformable distance field exists yet: the flag stays 0.
+    // Without a deformable distance field the flag stays 0. Otherwise, under
+    // switchesMutex, the flag becomes v; 0 asks the servo to return the
+    // field's integrator to rest, 1 switches the voxel map off (also in
+    // *useVoxmapControl when given). Returns the flag.
     int setDeformableDistanceFieldEnabled(int v, int* useVoxmapControl);
     // The servo keeps the effective rotation continuous across the switch
     // at the first tick that sees it.
@@ -74,6 +86,7 @@ public:
     // --- Copy-outs (main thread, each under its mutex) ---
 
     void copyReducedCoordinates(double* q);  // r doubles
+    void copyDeformableFieldCoordinates(double* q2);  // the field's modes, doubles
     void copyObjectPose(float position[3], float rotation[9]);
     void copyDevicePose(float position[3], float rotation[9]);
     // Copies up to the point count into each list (one entry per point-shell
@@ -103,7 +116,7 @@ public:
     int numModes() const { return reduced.r; }
     int numPoints() const { return contactScene.numPoints; }
     bool hasVoxmap() const { return voxmap_ != nullptr; }
-    const FastDistanceField* distanceField() const { return field_.get(); }
+    const FastDistanceField* distanceField() const { return contactScene.field; }
 
     // --- Members, by concern ---
 
@@ -133,6 +146,9 @@ public:
     ContactStatistics statistics;
     DeviceOutput output;
     RecordingBuffers recording;
+    // The held object's deformable distance field; null outside that mode.
+    // Its display copy of the proxies is taken under servoMutex.
+    std::unique_ptr<DeformableDistanceField> deformableField;
 
     std::mutex treeMutex, objectPoseMutex, devicePoseMutex, switchesMutex, modalMutex, contactListMutex,
         servoMutex, spareMutex;

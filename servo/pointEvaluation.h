@@ -12,6 +12,7 @@
 #include "servo/contactResult.h"
 #include "servo/contactScene.h"
 #include "servo/contactSettings.h"
+#include "servo/deformableDistanceField.h"
 #include "servo/pointNormal.h"
 #include "servo/reducedModelBuffers.h"
 
@@ -33,6 +34,7 @@ public:
           qFloat_(reduced.qFloat.get()),
           rowLength_(scene.modes->rowLength()),
           accumulator_(reduced.forceAccumulator.get()),
+          deformableField_(scene.deformableField),
           result_(result) {
         std::copy(objectRotation, objectRotation + 9, rotation_);
         std::copy(objectPosition, objectPosition + 3, position_);
@@ -89,6 +91,12 @@ public:
         return distance<kRule>(placed);
     }
 
+    // The traversal's contacts push the deformable distance field too (the
+    // all-points evaluation leaves it untouched).
+    void pushDeformableField() {
+        pushField_ = deformableField_ != nullptr && deformableField_->enabled();
+    }
+
     // The contact of a placed point at distance d < 0.
     void addContact(const Placed& placed, float d) {
         const float* n = normal(placed.point);
@@ -103,6 +111,7 @@ public:
             result_.torque[a] += rf[a];
         }
         projectThreeRows(placed.rows, rowLength_, -f[0], -f[1], -f[2], accumulator_);
+        if (pushField_) deformableField_->projectForce(rotation_, f);
         addStiffness(n, f, r, rn);
     }
 
@@ -123,6 +132,13 @@ private:
 
     template <BoxRule kRule>
     float fieldDistance(int p, const float y[3]) {
+        // Deformable distance field: switched on, both paths blend the
+        // proxies; off, the traversal takes the nearest of the rest-shape
+        // domains and the all-points path the first domain's field below.
+        if (deformableField_ != nullptr) {
+            if (deformableField_->enabled()) return deformableField_->deformableDistance(y);
+            if constexpr (kRule == BoxRule::kFacesInside) return deformableField_->restDistance(y);
+        }
         if (!insideBox<kRule>(y))
             return kRule == BoxRule::kStrictlyInside ? field_.minBoundaryValue() : field_.distance(y);
         float u[3];
@@ -189,6 +205,8 @@ private:
     const float* qFloat_;
     int rowLength_;
     float* accumulator_;
+    DeformableDistanceField* deformableField_;
+    bool pushField_ = false;
     ContactResult& result_;
     float rotation_[9];
     float position_[3];

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "servo/hapticState.h"
+#include "scene/deformableFieldScene.h"
 #include "scene/panelCallbacks.h"
 
 namespace {
@@ -18,6 +19,7 @@ bool saturationOn(const PanelContext& c) { return c.scene.enableVCSaturation != 
 bool gracefulOn(const PanelContext& c) { return c.panel.gracefulDegradation != 0; }
 bool bdTreeHidden(const PanelContext& c) { return !c.panel.displayBDTree; }
 bool noDistanceFieldMode(const PanelContext& c) { return !c.scene.deformableDistanceFieldMode; }
+bool fieldOn(const PanelContext& c) { return c.scene.enableDeformableDistanceField != 0; }
 
 void virtualCoupling(std::vector<Control>& t, PanelContext& c) {
     SceneConfiguration& s = c.scene;
@@ -57,6 +59,24 @@ void sound(std::vector<Control>& t, PanelContext& c) {
     t.push_back({K::FloatSpinner, "Decay time scaling", &c.panel.decayTimeScaling, setting(Setting::decayTimeScaling)});
     t.push_back({K::FloatSpinner, "Amplitude:", &c.panel.amplitudeScaling, setting(Setting::amplitude)});
     t.push_back({K::Button, "Silence", nullptr, panel::silence});
+    t.push_back({K::End});
+}
+
+void deformableDistanceField(std::vector<Control>& t, PanelContext& c) {
+    if (!c.deformableField) return;
+    DeformableDistanceFieldConfig& f = c.deformableField->config;
+    t.push_back({K::Panel, "Deformable distance field"});
+    t.push_back({K::Checkbox, "Enable", &c.scene.enableDeformableDistanceField, setting(Setting::fieldEnable)});
+    t.push_back({K::FloatSpinner, "Compliance:", &f.deformableObjectCompliance, setting(Setting::fieldCompliance),
+                 fieldOn});
+    t.push_back({K::FloatSpinner, "Lowest frequency: [Hz]", &f.baseFrequency, setting(Setting::fieldLowestFrequency),
+                 fieldOn, 1.0f});
+    t.push_back({K::Rollout, "Damping", nullptr, nullptr, fieldOn});
+    t.push_back({K::FloatSpinner, "Mass-proportional", &f.dampingMassCoef, setting(Setting::fieldMassDamping), nullptr,
+                 0.001f});
+    t.push_back({K::FloatSpinner, "Stiffness-proportional", &f.dampingStiffnessCoef,
+                 setting(Setting::fieldStiffnessDamping), nullptr, 0.0001f});
+    t.push_back({K::End});
     t.push_back({K::End});
 }
 
@@ -140,6 +160,7 @@ std::vector<Control> buildControlTable(PanelContext& c) {
     virtualCoupling(table, c);
     deformableObject(table, c);
     sound(table, c);
+    deformableDistanceField(table, c);
     motionAndTree(table, c);
     switches(table, c);
     bufferRecording(table, c);

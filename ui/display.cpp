@@ -169,6 +169,28 @@ void drawGroundAndShadows(UiScene& ui) {
     endShadows();
 }
 
+// The simulated object at its pose (placed before): while the deformable
+// distance field is on, as its modes deform it, with its vertices in blue
+// on request.
+void drawRigidObject(UiScene& ui) {
+    if (!ui.heldObject || !ui.state->switches.deformableDistanceFieldEnabled.load(kRelaxed)) {
+        ui.rigidObject->Render();
+        return;
+    }
+    glPushMatrix();
+    ui.rigidObject->ApplyTransform();
+    // The CPU variant is lit by the lights already placed in the scene.
+    if (ui.heldObjectOnGPU) ui.heldObject->UseLighting(*ui.lighting);
+    ui.heldObject->Render();
+    if (ui.toggles.distanceFieldVertices) {
+        glDisable(GL_LIGHTING);
+        glColor3f(0, 0, 1);
+        ui.heldObject->RenderAllVertices();
+        glEnable(GL_LIGHTING);
+    }
+    glPopMatrix();
+}
+
 void drawObjects(UiScene& ui) {
     const SimulationSnapshot& s = *ui.snapshot;
     ui.deformableObject->UseLighting(*ui.lighting);
@@ -176,7 +198,7 @@ void drawObjects(UiScene& ui) {
     glEnable(GL_LIGHTING);
     placeRigidObject(*ui.rigidObject, s.objectPosition, s.objectRotation);
     drawGroundAndShadows(ui);
-    if (ui.toggles.rigidObject) ui.rigidObject->Render();
+    if (ui.toggles.rigidObject) drawRigidObject(ui);
     if (ui.toggles.deformableObject) ui.deformableObject->Render();
     if (ui.extraGeometry) ui.extraGeometry->Render();
     glDisable(GL_LIGHTING);

@@ -39,6 +39,8 @@ void copyState(UiScene& ui) {
     SimulationSnapshot& s = *ui.snapshot;
     state.copyReducedCoordinates(s.q.data());
     for (std::size_t i = 0; i < s.q.size(); i++) s.qFloat[i] = static_cast<float>(s.q[i]);
+    state.copyDeformableFieldCoordinates(s.distanceFieldQ.data());
+    for (std::size_t i = 0; i < s.distanceFieldQ.size(); i++) s.distanceFieldQFloat[i] = static_cast<float>(s.distanceFieldQ[i]);
     state.copyDevicePose(s.devicePosition, s.deviceRotation);
     state.copyObjectPose(s.objectPosition, s.objectRotation);
     s.pointsEvaluated = rounded(state.statistics.evaluatedMean.mean.load(kRelaxed));
@@ -108,6 +110,10 @@ void idle() {
     if (!ui.scene.rigidSimulation) {
         ui.deformableObject->AssignQ(ui.snapshot->q.data());
         ui.deformableObject->ComputeDisplacements();
+    }
+    if (ui.heldObject) {
+        ui.heldObject->AssignQ(ui.snapshot->distanceFieldQ.data());
+        ui.heldObject->ComputeDisplacements();
     }
     ui.framesSinceUpdate++;
     glutPostRedisplay();

@@ -56,6 +56,8 @@ struct UiScene {
     SceneObjectRigid* rigidObject = nullptr;
     SceneObject* pointShellObject = nullptr;
     SceneObjectReduced* deformableObject = nullptr;
+    SceneObjectReduced* heldObject = nullptr;  // deformable distance field mode: the rigid object deformed
+    bool heldObjectOnGPU = false;
     SceneObject* extraGeometry = nullptr;
     HapticState* state = nullptr;
     const PaddedModalMatrix* pointShellModes = nullptr;

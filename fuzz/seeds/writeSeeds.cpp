@@ -226,6 +226,20 @@ void writeTextSeeds(const fs::path& root) {
     Bytes().add<std::uint8_t>(2).text("Num entries: 4\n3\n3\n3\n9\n").write(sound / "neighbors");
     Bytes().add<std::uint8_t>(5).add<std::int32_t>(2).add<std::int32_t>(1).add(-1.0).add(0.5).write(sound / "decay-times");
 
+    // The first byte picks the file the rest spoils: domain file, field,
+    // proxy shell, displacement modes, gradient modes.
+    const fs::path domain = folder(root, "distanceFieldDomain");
+    Bytes().add<std::uint8_t>(0).text("*K\n7\n").write(domain / "k-past-proxies");
+    Bytes().add<std::uint8_t>(2).text("v 0 0 0\nv 1 0 0\nv 0 1 0\n").write(domain / "three-proxies");
+    Bytes().add<std::uint8_t>(3).add<std::int32_t>(13).add<std::int32_t>(2).write(domain / "modes-rows-off");
+    Bytes().add<std::uint8_t>(4).add<std::int32_t>(36).add<std::int32_t>(3).write(domain / "gradient-columns-off");
+    // Even first byte: appended to the configuration; odd: the domain list,
+    // "@" standing for the valid domain file.
+    const fs::path ddf = folder(root, "deformableDistanceFieldConfig");
+    Bytes().add<std::uint8_t>(0).text("*baseFrequency\n0.5\n*renderOnGPU\n1\n").write(ddf / "config");
+    Bytes().add<std::uint8_t>(1).text("2\n@\n@\n").write(ddf / "two-domains");
+    Bytes().add<std::uint8_t>(1).text("0\n").write(ddf / "no-domains");
+
     writeText(folder(root, "tetgenNodes") / "one-based",
               "# made by hand\n4 3 0 0\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1.5e-1\n");
     writeText(folder(root, "tetgenNodes") / "zero-based", "3  3  1  1\n0 0 0 0 7 1\n1 1 0 0 7 0\n2 0 1 0 7 1\n");

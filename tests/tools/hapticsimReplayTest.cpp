@@ -8,13 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "device/trajectory.h"
 #include "io/matrixFile.h"
+#include "support/replayFigures.h"
 #include "support/runProgram.h"
 #include "support/tempDir.h"
 
@@ -34,20 +33,6 @@ protected:
                           arguments + " </dev/null");
     }
 
-    // The 'name: value' lines of the output.
-    static std::map<std::string, double> figures(const std::string& output) {
-        std::map<std::string, double> out;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            const auto colon = line.find(": ");
-            if (colon == std::string::npos || line.find(' ') < colon) continue;
-            try {
-                out[line.substr(0, colon)] = std::stod(line.substr(colon + 2));
-            } catch (...) {
-            }
-        }
-        return out;
-    }
 
     std::vector<float> recording(const std::string& name, int& rows, int& columns) {
         std::vector<float> data;
@@ -62,7 +47,7 @@ TEST_F(HapticsimReplay, RunsTheDemoTrajectoryAndRecordsEveryTick) {
     const ProgramRun run = replay("scene.config --ticks 3000 --out first.matrix");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Generating it now..."), std::string::npos);
-    const auto f = figures(run.output);
+    const auto f = replayFigures(run.output);
     for (const char* name : {"tick_us_mean", "tick_us_p50", "tick_us_p99", "tick_us_p999", "tick_us_max",
                              "max_points_in_contact", "max_force_N", "mean_points_evaluated"})
         EXPECT_EQ(f.count(name), 1u) << name;
@@ -112,7 +97,7 @@ TEST_F(HapticsimReplay, WritesTheReducedCoordinatesAndTheLargestSurfaceDisplacem
             largest = std::max(largest, std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]));
         }
     EXPECT_GT(largest, 0.0);
-    EXPECT_NEAR(figures(run.output).at("max_surface_displacement_mm"), 1e3 * largest, 1e-6 + 1e-4 * largest * 1e3);
+    EXPECT_NEAR(replayFigures(run.output).at("max_surface_displacement_mm"), 1e3 * largest, 1e-6 + 1e-4 * largest * 1e3);
 
     const auto before = fs::last_write_time(dir.file("scene.config"));
     const auto size = fs::file_size(dir.file("scene.config"));
@@ -129,13 +114,13 @@ TEST_F(HapticsimReplay, AllPointsEvaluatesTheWholeShellEveryTick) {
     std::ifstream shell(dir.file("pointShell.obj"));
     int vertices = 0;
     for (std::string line; std::getline(shell, line);) vertices += line.rfind("v ", 0) == 0;
-    EXPECT_EQ(figures(run.output).at("mean_points_evaluated"), vertices);
+    EXPECT_EQ(replayFigures(run.output).at("mean_points_evaluated"), vertices);
 }
 
 TEST_F(HapticsimReplay, RealTimeRunCountsLateTicks) {
     const ProgramRun run = replay("scene.config --ticks 300 --realtime --rate 2000 --rigid");
     ASSERT_EQ(run.status, 0) << run.output;
-    const auto f = figures(run.output);
+    const auto f = replayFigures(run.output);
     EXPECT_EQ(f.at("ticks"), 300);
     EXPECT_EQ(f.count("ticks_over_period"), 1u);
     // 300 ticks at 2000 Hz take at least 0.15 s of wall time.

@@ -52,7 +52,10 @@ void printUsage(std::FILE* out) {
                  "  --damping-ratio Z    of the lowest and highest linear mode (0.1)\n"
                  "  --damping-mass A --damping-stiffness B   the Rayleigh coefficients themselves\n"
                  "  --threads T          threads of the reduced polynomial and the distance field (one per core)\n"
-                 "  --no-sound           write no sound configuration\n");
+                 "  --no-sound           write no sound configuration\n"
+                 "  --deformable-tool    the held tool deforms too (deformable distance field mode), with\n"
+                 "    --tool-young E --tool-poisson NU --tool-density RHO   its material (1e6 0.4 1000)\n"
+                 "    --tool-modes R     its number of modes (8)\n");
 }
 
 bool parseDouble(const char* text, double smallest, double& value) {
@@ -88,6 +91,10 @@ bool parseOption(int argc, char** argv, int& a, PrepOptions& o) {
     const std::string name = argv[a];
     if (name == "--no-sound") {
         o.sound = false;
+        return true;
+    }
+    if (name == "--deformable-tool") {
+        o.deformableTool = true;
         return true;
     }
     if (a + 1 >= argc) return false;
@@ -127,6 +134,11 @@ bool parseOption(int argc, char** argv, int& a, PrepOptions& o) {
     if (name == "--damping-ratio") return parseDouble(v, 0.0, o.haptics.dampingRatio);
     if (name == "--damping-mass") return parseDouble(v, 0.0, o.haptics.dampingMassCoef);
     if (name == "--damping-stiffness") return parseDouble(v, 0.0, o.haptics.dampingStiffnessCoef);
+    if (name == "--tool-young") return parseDouble(v, tiny, o.toolBody.material.youngModulus);
+    if (name == "--tool-poisson")
+        return parseDouble(v, -0.999, o.toolBody.material.poissonRatio) && o.toolBody.material.poissonRatio < 0.5;
+    if (name == "--tool-density") return parseDouble(v, tiny, o.toolBody.material.density);
+    if (name == "--tool-modes") return parseInt(v, 1, kMaxModes, o.toolBody.modes);
     if (name == "--threads") return parseInt(v, 1, 1024, o.threads);
     return false;
 }

@@ -9,7 +9,7 @@
 
 #include "io/matrixFile.h"
 
-double largestSurfaceDisplacement(const std::vector<float>& modes, int rows, int r, const std::vector<float>& q,
+double largestSurfaceDisplacement(const std::vector<float>& modes, int rows, int r, const float* q, int stride,
                                   long ticks) {
     // Row-major copy, so that each vertex reads its 3 r coefficients in a row.
     std::vector<float> byRow(modes.size());
@@ -17,10 +17,10 @@ double largestSurfaceDisplacement(const std::vector<float>& modes, int rows, int
         for (int j = 0; j < r; ++j) byRow[static_cast<std::size_t>(i) * r + j] = modes[static_cast<std::size_t>(j) * rows + i];
     double largest2 = 0.0;
     for (long t = 0; t < ticks; ++t) {
-        const float* qt = q.data() + t * r;
+        const float* qt = q + t * stride;
         // Ticks at rest, and ticks that repeat the one before, add nothing.
         if (std::all_of(qt, qt + r, [](float v) { return v == 0.0f; })) continue;
-        if (t > 0 && std::equal(qt, qt + r, qt - r)) continue;
+        if (t > 0 && std::equal(qt, qt + r, qt - stride)) continue;
         for (int v = 0; v + 2 < rows; v += 3) {
             double length2 = 0.0;
             for (int a = 0; a < 3; ++a) {

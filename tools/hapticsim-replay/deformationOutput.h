@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// modes: the mesh's modal matrix (3n rows, r columns, column-major); q: r
-// floats per tick, ticks of them. The largest |U q| over vertices and ticks.
-double largestSurfaceDisplacement(const std::vector<float>& modes, int rows, int r, const std::vector<float>& q,
+// modes: the mesh's modal matrix (3n rows, r columns, column-major); q:
+// stride floats per tick, ticks of them, the mesh's r from the first. The
+// largest |U q| over vertices and ticks.
+double largestSurfaceDisplacement(const std::vector<float>& modes, int rows, int r, const float* q, int stride,
                                   long ticks);
 
 // Writes q (r rows, one column per tick) to path through a temporary file

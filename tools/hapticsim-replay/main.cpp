@@ -14,6 +14,7 @@
 #include "io/outputFile.h"
 #include "config/sceneConfiguration.h"
 #include "scene/sceneAssembly.h"
+#include "scene/settingTable.h"
 #include "device/deviceSetup.h"
 #include "device/schedulerControl.h"
 #include "device/simulatedDeviceControl.h"
@@ -56,6 +57,7 @@ void setRate(HapticScene& scene, unsigned long rate) {
     s.rate.timestep.store(dt);
     s.limits.applyTimestep(dt);
     scene.integrator->changeTimestep(dt);
+    if (scene.deformableField != nullptr) scene.deformableField->model.integrator->changeTimestep(dt);
 }
 
 void startRecording(HapticState& s, const ReplayOptions& o, long ticks) {
@@ -95,23 +97,39 @@ std::vector<std::string> inputsOf(const ReplayOptions& o, const SceneConfigurati
     return inputs;
 }
 
-// The largest surface displacement in millimetres (prepared scenes are in
-// metres) and, when asked, the reduced coordinates of every tick.
-int reportDeformation(const ReplayOptions& o, const TickRecord& record) {
-    double largest = 0.0;
-    if (record.modes > 0 && std::string(config.modesFilename) != kNoFile) {
-        int rows = 0, columns = 0;
-        std::vector<float> modes;
-        if (readMatrixFloat(config.modesFilename, rows, columns, modes) != 0 || columns != record.modes) {
-            std::printf("Error: %s does not hold the scene's %d modes.\n", config.modesFilename, record.modes);
-            return 1;
-        }
-        largest = largestSurfaceDisplacement(modes, rows, columns, record.q, record.ticks);
+// The largest displacement in millimetres (prepared scenes are in metres)
+// that the modes in modesPath give the first r of q's stride floats per
+// tick; false after a message when the file does not hold r modes.
+bool largestDisplacementMm(const char* modesPath, int r, const float* q, int stride, long ticks, double& mm) {
+    mm = 0.0;
+    if (r == 0 || std::string(modesPath) == kNoFile) return true;
+    int rows = 0, columns = 0;
+    std::vector<float> modes;
+    if (readMatrixFloat(modesPath, rows, columns, modes) != 0 || columns != r) {
+        std::printf("Error: %s does not hold the scene's %d modes.\n", modesPath, r);
+        return false;
     }
-    std::printf("max_surface_displacement_mm: %.6f\n", 1e3 * largest);
+    mm = 1e3 * largestSurfaceDisplacement(modes, rows, columns, q, stride, ticks);
+    return true;
+}
+
+// The largest surface displacement of the deformable mesh and, with a
+// deformable distance field, of the held object; when asked, the reduced
+// coordinates of every tick (q, then q2).
+int reportDeformation(const ReplayOptions& o, const TickRecord& record, const DeformableFieldScene* field) {
+    const int stride = record.modes + record.fieldModes;
+    double mm = 0.0;
+    if (!largestDisplacementMm(config.modesFilename, record.modes, record.q.data(), stride, record.ticks, mm)) return 1;
+    std::printf("max_surface_displacement_mm: %.6f\n", mm);
+    if (field != nullptr) {
+        if (!largestDisplacementMm(field->config.modesFilename, record.fieldModes, record.q.data() + record.modes,
+                                   stride, record.ticks, mm))
+            return 1;
+        std::printf("max_held_object_displacement_mm: %.6f\n", mm);
+    }
     std::fflush(stdout);
     if (o.qOutFile.empty()) return 0;
-    return writeReducedCoordinates(o.qOutFile, {o.sceneFile, o.trajectoryFile, o.outFile}, record.modes, record.q,
+    return writeReducedCoordinates(o.qOutFile, {o.sceneFile, o.trajectoryFile, o.outFile}, stride, record.q,
                                    record.ticks);
 }
 
@@ -146,11 +164,19 @@ int runReplay(int argc, char** argv) {
     assembleScene(config, assembled, settings);
     HapticScene& scene = assembled.haptic;
     setRate(scene, options.rate);
+    if (options.fieldOff) {
+        // As the panel's checkbox does.
+        config.enableDeformableDistanceField = 0;
+        settingCallback(Setting::fieldEnable)(settings);
+    }
     initializeDevice();
 
     HapticState& state = *scene.state;
     const std::string qWhat = "the reduced coordinates of " + std::to_string(ticks) + " ticks";
-    if (!fitsInMemoryOrSay(static_cast<std::uint64_t>(ticks) * state.numModes() * sizeof(float), qWhat.c_str())) return 1;
+    const int fieldModes = scene.deformableField ? scene.deformableField->r2 : 0;
+    if (!fitsInMemoryOrSay(static_cast<std::uint64_t>(ticks) * (state.numModes() + fieldModes) * sizeof(float),
+                           qWhat.c_str()))
+        return 1;
     TickRecord record(ticks, trajectory, state);
     startRecording(state, options, ticks);
     state.switches.snapObjectToDevice.store(1);
@@ -161,7 +187,7 @@ int runReplay(int argc, char** argv) {
     }
     std::fflush(stdout);
     printFigures(record, options.realtime, 1.0 / static_cast<double>(options.rate));
-    const int status = reportDeformation(options, record);
+    const int status = reportDeformation(options, record, scene.deformableField.get());
     // The recording is written when the run ends; a failed write (full disk,
     // a device that refuses it) was reported then and fails the run.
     return state.recording.writeFailed.load() ? 1 : status;

@@ -15,7 +15,7 @@ constexpr long kMaxTicks = 72000000;
 
 void printUsage(const char* program) {
     std::printf("Usage: %s <scene configuration file> [--trajectory F] [--ticks N] [--out F] [--q-out F]\n"
-                "          [--realtime] [--rate HZ] [--budget N] [--all-points] [--rigid]\n"
+                "          [--realtime] [--rate HZ] [--budget N] [--all-points] [--rigid] [--field-off]\n"
                 "Loads the scene as hapticsim does, drives the simulated device with the trajectory F\n"
                 "(device transforms or recorded frames; default demoTrajectory.matrix), runs N servo\n"
                 "ticks (default: the trajectory's length) as fast as possible, or through the\n"
@@ -23,9 +23,11 @@ void printUsage(const char* program) {
                 "to the --out file and prints the tick statistics as 'name: value' lines, among them\n"
                 "max_surface_displacement_mm, the largest displacement of the deformable mesh (scene\n"
                 "units taken as metres). --q-out writes the reduced coordinates of every tick (a float\n"
-                "matrix file, one column per tick).\n"
+                "matrix file, one column per tick; with a deformable distance field q2 follows q).\n"
                 "--budget overrides maxNumProcessedNodes, --all-points evaluates every point instead\n"
-                "of traversing the BD-Tree, --rigid simulates the deformable object as rigid.\n",
+                "of traversing the BD-Tree, --rigid simulates the deformable object as rigid,\n"
+                "--field-off switches a deformable distance field off (its q2 stays zero; with the\n"
+                "field, max_held_object_displacement_mm is the held object's largest displacement).\n",
                 program);
 }
 
@@ -77,6 +79,8 @@ int parseReplayOptions(int argc, char** argv, ReplayOptions& o) {
             o.allPoints = true;
         } else if (std::strcmp(a, "--rigid") == 0) {
             o.rigid = true;
+        } else if (std::strcmp(a, "--field-off") == 0) {
+            o.fieldOff = true;
         } else if (a[0] == '-' || !o.sceneFile.empty()) {
             return usageError(program, "Unknown or incomplete option: ", a);
         } else {

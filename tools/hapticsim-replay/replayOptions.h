@@ -14,6 +14,7 @@ struct ReplayOptions {
     int budget = -1;  // -1: the scene's maxNumProcessedNodes
     bool allPoints = false;
     bool rigid = false;
+    bool fieldOff = false;  // the deformable distance field stays in its rest shape
 };
 
 // 0 to run, 1 after a usage error (printed), 2 after --help.

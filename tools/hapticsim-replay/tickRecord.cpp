@@ -24,7 +24,9 @@ double nearestRank(const std::vector<double>& sorted, double p) {
 TickRecord::TickRecord(long n, const Trajectory& t, HapticState& s)
     : ticks(n), trajectory(t), state(s), startSeconds(n), durationMicros(n), pointsInContact(n), pointsEvaluated(n),
       forceNewtons(n), contactMicros(n), newmarkMicros(n), pointLookups(n), modes(s.numModes()),
-      q(static_cast<std::size_t>(n) * static_cast<std::size_t>(modes)) {}
+      fieldModes(s.deformableField ? s.deformableField->model.r : 0),
+      q(static_cast<std::size_t>(n) * static_cast<std::size_t>(modes + fieldModes)),
+      fieldUpdateMicros(n), fieldStepMicros(n) {}
 
 void TickRecord::runTick() {
     const long i = count.load(std::memory_order_relaxed);
@@ -49,7 +51,14 @@ void TickRecord::runTick() {
                               t.timeEnvironmentStiffness.load(std::memory_order_relaxed));
     pointLookups[i] = state.contact.pointLookups;
     // The servo's own float copy, written by the step this thread just ran.
-    if (modes > 0) std::copy_n(state.reduced.qFloat.get(), modes, q.begin() + i * modes);
+    const auto column = q.begin() + i * (modes + fieldModes);
+    if (modes > 0) std::copy_n(state.reduced.qFloat.get(), modes, column);
+    if (const DeformableDistanceField* field = state.deformableField.get()) {
+        std::copy_n(field->model.qFloat.get(), fieldModes, column + modes);
+        fieldUpdateMicros[i] = 1e6 * field->updateSeconds.load(std::memory_order_relaxed);
+        fieldStepMicros[i] = 1e6 * field->stepSeconds.load(std::memory_order_relaxed);
+        for (double v : field->model.q) maxAbsQ2 = std::max(maxAbsQ2, std::fabs(v));
+    }
     count.store(i + 1, std::memory_order_release);
 }
 
@@ -88,4 +97,13 @@ void printFigures(const TickRecord& r, bool realtime, double periodSeconds) {
     std::printf("newmark_us_mean: %.3f\n", newmark / n);
     std::printf("tick_over_contact_and_newmark: %.4f\n", sum / (contact + newmark));
     std::printf("point_lookups_per_s: %.0f\n", contact > 0 ? lookups / (contact * 1e-6) : 0.0);
+    if (r.state.deformableField == nullptr) return;
+    double update = 0.0, step = 0.0;
+    for (long i = 0; i < n; ++i) {
+        update += r.fieldUpdateMicros[i];
+        step += r.fieldStepMicros[i];
+    }
+    std::printf("field_update_us_mean: %.3f\n", update / n);
+    std::printf("field_newmark_us_mean: %.3f\n", step / n);
+    std::printf("max_abs_q2: %g\n", r.maxAbsQ2);
 }

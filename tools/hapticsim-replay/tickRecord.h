@@ -15,7 +15,7 @@ struct TickRecord {
 
     // What the record keeps per tick, for checking a run's memory before
     // anything is allocated.
-    static constexpr std::size_t kBytesPerTick = 4 * sizeof(double) + 3 * sizeof(int) + sizeof(float);
+    static constexpr std::size_t kBytesPerTick = 6 * sizeof(double) + 3 * sizeof(int) + sizeof(float);
 
     // Feeds the trajectory's pose for the next tick, runs the tick and
     // records it; does nothing once every tick ran.
@@ -35,9 +35,15 @@ struct TickRecord {
     std::vector<double> contactMicros;
     std::vector<double> newmarkMicros;
     std::vector<int> pointLookups;
-    // The reduced coordinates after each tick: r floats per tick.
-    const int modes;
+    // The reduced coordinates after each tick: r floats per tick, then the
+    // deformable distance field's r2 (none without one).
+    const int modes, fieldModes;
     std::vector<float> q;
+    // A deformable distance field's update and Newmark step, and the
+    // largest |q2| entry of the run.
+    std::vector<double> fieldUpdateMicros;
+    std::vector<double> fieldStepMicros;
+    double maxAbsQ2 = 0.0;
 
 private:
     std::chrono::steady_clock::time_point first_;
@@ -47,7 +53,9 @@ private:
 // started more than one period late, as hapticsim-schedstat counts them) and
 // ticks_longer_than_period only for a real-time run. The stage figures say
 // how much the whole tick costs beyond its contact stage and Newmark step,
-// and how fast contact looks distances up.
+// and how fast contact looks distances up; with a deformable distance field
+// also its update and its own Newmark step (the second model) and the
+// largest |q2|.
 void printFigures(const TickRecord& record, bool realtime, double periodSeconds);
 
 // The servo callback's form of runTick.
