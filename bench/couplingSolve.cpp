@@ -1,7 +1,9 @@
 // The coupling's singular-value solve on a 6x6 system of the form contact
 // produces (the spring, three contact normals, a twisted torsional spring),
 // beside its same-run peer: LAPACK's sgesvd on the same matrix, as the
-// solve called it before. Also the 3x3 solve.
+// solve called it before. Also the 3x3 solve. Second argument 1: the spring
+// gone slack (a saturated spring far out), so the system is of rank 2 and
+// the solve takes the decomposition instead of its full-rank shortcut.
 
 #include "reduced/lapack.h"
 #include "servo/virtualCoupling.h"
@@ -14,12 +16,12 @@
 
 namespace {
 
-std::vector<float> couplingSystem(int n) {
+std::vector<float> couplingSystem(int n, bool slack) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     std::vector<float> a(n * n, 0.0f);
-    for (int i = 0; i < n; i++) a[i + n * i] = -2.0f;
-    for (int contact = 0; contact < 3; contact++) {
+    for (int i = 0; i < n; i++) a[i + n * i] = slack ? 0.0f : -2.0f;
+    for (int contact = 0; contact < (slack ? 2 : 3); contact++) {
         float v[6];
         for (int i = 0; i < n; i++) v[i] = uniform(random);
         for (int i = 0; i < n; i++)
@@ -35,7 +37,7 @@ std::vector<float> couplingSystem(int n) {
 
 void couplingSolve(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<float> a = couplingSystem(n);
+    const std::vector<float> a = couplingSystem(n, state.range(1) != 0);
     const float b[6] = {1, 2, 3, 4, 5, 6}, target[6] = {0.1f, 0.2f, 0.3f, 0.01f, 0.02f, 0.03f};
     float x[6];
     for (auto _ : state) {
@@ -47,7 +49,7 @@ void couplingSolve(benchmark::State& state) {
 // The peer: the decomposition alone, with LAPACK.
 void lapackSvd(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
-    const std::vector<float> a = couplingSystem(n);
+    const std::vector<float> a = couplingSystem(n, state.range(1) != 0);
     float A[36], sigma[6], U[36], VT[36], work[402];
     const int lwork = 402;
     const char job = 'A';
@@ -61,7 +63,7 @@ void lapackSvd(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(couplingSolve)->Arg(3)->Arg(6);
-BENCHMARK(lapackSvd)->Arg(3)->Arg(6);
+BENCHMARK(couplingSolve)->ArgsProduct({{3, 6}, {0, 1}});
+BENCHMARK(lapackSvd)->ArgsProduct({{3, 6}, {0, 1}});
 
 BENCHMARK_MAIN();

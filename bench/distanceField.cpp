@@ -3,10 +3,12 @@
 // coherent order. Goal: 20 million near-surface queries per second in
 // random order on one core. The same-run peer, PlainTrilinear, is the
 // textbook lookup over the same values: floor for the cell, eight corners,
-// trilinear weights.
+// trilinear weights; DistanceAgainstPlain times the two side by side.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -65,37 +67,66 @@ void DistancePrefetched(benchmark::State& state, sphereField::PointMaker make) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 
-// The peer: box test, floor, and the eight corners always read.
+// The peer: box test, floor, and the eight corners always read; 0 outside.
+float plainTrilinear(const FastDistanceField& f, const float p[3]) {
+    const int n = f.resolution();
+    const std::ptrdiff_t sy = n + 1, sz = std::ptrdiff_t(n + 1) * (n + 1);
+    float cell[3];
+    int i[3];
+    bool outside = false;
+    for (int a = 0; a < 3; ++a) {
+        const float t = (p[a] - f.boxMin()[a]) * f.inverseExtent()[a] * n;
+        outside |= !(t >= 0.0f && t < n);
+        i[a] = static_cast<int>(std::floor(t));
+        cell[a] = t - i[a];
+    }
+    if (outside) return 0.0f;
+    const float* c = f.values() + i[0] + sy * i[1] + sz * i[2];
+    const float fx = cell[0], fy = cell[1], fz = cell[2];
+    const float x00 = c[0] + fx * (c[1] - c[0]), x10 = c[sy] + fx * (c[sy + 1] - c[sy]);
+    const float x01 = c[sz] + fx * (c[sz + 1] - c[sz]), x11 = c[sz + sy] + fx * (c[sz + sy + 1] - c[sz + sy]);
+    const float y0 = x00 + fy * (x10 - x00), y1 = x01 + fy * (x11 - x01);
+    return y0 + fz * (y1 - y0);
+}
+
 void PlainTrilinear(benchmark::State& state, sphereField::PointMaker make) {
     const FastDistanceField& f = field();
     const std::vector<float>& points = sphereField::points(make, kPoints);
     const std::size_t count = points.size() / 3;
-    const int n = f.resolution();
-    const std::ptrdiff_t sy = n + 1, sz = std::ptrdiff_t(n + 1) * (n + 1);
-    const float* values = f.values();
     for (auto _ : state) {
         float sum = 0.0f;
-        for (std::size_t p = 0; p < count; ++p) {
-            float cell[3];
-            int i[3];
-            bool outside = false;
-            for (int a = 0; a < 3; ++a) {
-                const float t = (points[3 * p + a] - f.boxMin()[a]) * f.inverseExtent()[a] * n;
-                outside |= !(t >= 0.0f && t < n);
-                i[a] = static_cast<int>(std::floor(t));
-                cell[a] = t - i[a];
-            }
-            if (outside) continue;
-            const float* c = values + i[0] + sy * i[1] + sz * i[2];
-            const float fx = cell[0], fy = cell[1], fz = cell[2];
-            const float x00 = c[0] + fx * (c[1] - c[0]), x10 = c[sy] + fx * (c[sy + 1] - c[sy]);
-            const float x01 = c[sz] + fx * (c[sz + 1] - c[sz]), x11 = c[sz + sy] + fx * (c[sz + sy + 1] - c[sz + sy]);
-            const float y0 = x00 + fy * (x10 - x00), y1 = x01 + fy * (x11 - x01);
-            sum += y0 + fz * (y1 - y0);
-        }
+        for (std::size_t p = 0; p < count; ++p) sum += plainTrilinear(f, &points[3 * p]);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+// Ours and the peer taking turns on chunks of the same points (which goes
+// first alternates), so both meet the same load on a shared machine; the
+// counter speedup is the median over chunks of the peer's time over ours.
+void DistanceAgainstPlain(benchmark::State& state, sphereField::PointMaker make) {
+    constexpr std::size_t kChunk = 1 << 14;
+    const FastDistanceField& f = field();
+    const std::vector<float>& points = sphereField::points(make, kPoints);
+    const std::size_t chunks = points.size() / 3 / kChunk;
+    std::vector<double> ratios;
+    float sum = 0.0f;
+    auto timeChunk = [&](std::size_t chunk, bool plain) {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t p = chunk * kChunk; p < (chunk + 1) * kChunk; ++p)
+            sum += plain ? plainTrilinear(f, &points[3 * p]) : f.distance(&points[3 * p]);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state)
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+            const bool plainFirst = chunk % 2;
+            const double first = timeChunk(chunk, plainFirst), second = timeChunk(chunk, !plainFirst);
+            ratios.push_back(plainFirst ? first / second : second / first);
+        }
+    benchmark::DoNotOptimize(sum);
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["speedup"] = ratios[ratios.size() / 2];
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * chunks * kChunk * 2));
 }
 
 BENCHMARK_CAPTURE(Distance, NearSurfaceRandom, sphereField::nearSurfaceRandom)->Unit(benchmark::kMillisecond);
@@ -106,6 +137,9 @@ BENCHMARK_CAPTURE(Distance, OutsideTheBox, outsideTheBox)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(DistancePrefetched, NearSurfaceRandom, sphereField::nearSurfaceRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlainTrilinear, NearSurfaceRandom, sphereField::nearSurfaceRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlainTrilinear, NearSurfaceCoherent, sphereField::nearSurfaceCoherent)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DistanceAgainstPlain, NearSurfaceRandom, sphereField::nearSurfaceRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DistanceAgainstPlain, NearSurfaceCoherent, sphereField::nearSurfaceCoherent)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

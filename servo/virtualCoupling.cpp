@@ -119,23 +119,18 @@ void couplingSpring(const CouplingConfig& c, const float delta[3], float force[3
             stiffness[3 * i + j] = (i == j ? -m / length : 0.0f) + (m / length - k * E) * u[i] * u[j];
 }
 
-int singularValueSolve(int n, const float* a, const float* b, const float* nullTarget, float tau, int previousRank,
-                       float* x) {
-    double sigma[6], U[36], V[36];
-    const int info = jacobiSvd(n, a, sigma, U, V);
-    if (info != 0) {
-        std::printf("Error: svd solver exited with a non-zero code: %d\n", info);
-        std::exit(1);
-    }
-    // A direction that belonged to the previous rank stays until its
-    // singular value falls below a tenth of what a new one must reach.
+int couplingRank(int n, const double* sigma, float tau, int previousRank) {
     int rank = 0;
     for (int i = 0; i < n; ++i) {
         const float threshold = i < previousRank ? tau * 0.1f : tau;
         if (sigma[i] < threshold) break;
         ++rank;
     }
-    printRankMessages(n, rank, previousRank);
+    return rank;
+}
+
+void rankLimitedStep(int n, int rank, const double* sigma, const double* U, const double* V, const float* b,
+                     const float* nullTarget, float* x) {
     auto v = [&](int i, int k) { return V[n * i + k]; };  // component k of v_i
     auto u = [&](int i, int k) { return U[n * i + k]; };  // component k of u_i
     double z[6] = {}, step[6] = {};
@@ -155,6 +150,25 @@ int singularValueSolve(int n, const float* a, const float* b, const float* nullT
         for (int k = 0; k < n; ++k) step[k] += v(i, k) * c;
     }
     for (int k = 0; k < n; ++k) x[k] = static_cast<float>(step[k]);
+}
+
+int singularValueSolve(int n, const float* a, const float* b, const float* nullTarget, float tau, int previousRank,
+                       float* x) {
+    // Full rank needs the smallest singular value at its threshold: a
+    // tenth of tau when it was full rank already.
+    const float fullRankThreshold = previousRank >= n ? tau * 0.1f : tau;
+    int rank = n;
+    if (!solveAboveThreshold(n, a, b, fullRankThreshold, x)) {
+        double sigma[6], U[36], V[36];
+        const int info = couplingSvd(n, a, sigma, U, V);
+        if (info != 0) {
+            std::printf("Error: svd solver exited with a non-zero code: %d\n", info);
+            std::exit(1);
+        }
+        rank = couplingRank(n, sigma, tau, previousRank);
+        rankLimitedStep(n, rank, sigma, U, V, b, nullTarget, x);
+    }
+    printRankMessages(n, rank, previousRank);
     return rank;
 }
 

@@ -38,6 +38,16 @@ void couplingStep(const CouplingConfig& config, const ContactResult& contact, co
 int singularValueSolve(int n, const float* a, const float* b, const float* nullTarget, float tau, int previousRank,
                        float* x);
 
+// Its two halves after the decomposition A = U diag(sigma) V^T (sigma
+// decreasing; U, V n x n column-major, column i the i-th singular vector):
+// the rank, where a direction that belonged to the previous rank stays until
+// its singular value falls below a tenth of what a new one must reach; and
+// the step, inverting A on the first rank directions and following
+// nullTarget in the others.
+int couplingRank(int n, const double* sigma, float tau, int previousRank);
+void rankLimitedStep(int n, int rank, const double* sigma, const double* U, const double* V, const float* b,
+                     const float* nullTarget, float* x);
+
 // The saturating spring for stretch delta: the force and the change of the
 // 3x3 row-major stiffness. Linear below d0 or without saturation.
 void couplingSpring(const CouplingConfig& config, const float delta[3], float force[3], float stiffness[9]);

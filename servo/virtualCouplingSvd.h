@@ -1,17 +1,33 @@
 #pragma once
 // The singular value decomposition of the coupling's small systems (3x3 and
-// 6x6) by Jacobi rotations in double precision: pairs of columns of A V are
-// rotated until they are orthogonal, so that A V = U diag(sigma). The
-// rotations work on the Gram matrix A^T A, formed in double from the float
-// entries (every product exact); a singular value s comes out within about
+// 6x6) in double precision, from the symmetric eigenproblem of the Gram
+// matrix G = A^T A: G is reduced to tridiagonal form by Householder
+// reflections and diagonalised by the implicit QL iteration, which gives V;
+// the singular values are then the lengths of the columns of A V, and U
+// those columns normalised. G is formed in double from the float entries
+// (every product exact), so a singular value s comes out within about
 // 1e-16 sigma_0^2 / s, far inside single precision for every value the rank
-// test can keep. A few sweeps of 15 rotations replace a general LAPACK
-// decomposition on every servo tick.
+// test can keep. About a third of the plane rotations a cyclic Jacobi
+// decomposition needs, and no general LAPACK decomposition, on every servo
+// tick.
 
 // a: n x n single-precision column-major (n = 3 or 6). On return sigma
 // holds the singular values in decreasing order, U and V the left and right
 // singular vectors as the columns of n x n column-major arrays (a column of
-// U whose singular value is zero is zero). Returns 0, or the number of
-// rotations still needed when the rotations did not settle: all of a sweep's
-// for a matrix holding a value that is not finite.
-int jacobiSvd(int n, const float* a, double* sigma, double* U, double* V);
+// U whose singular value is zero is zero). Returns 0, or n (n - 1) / 2 when
+// the decomposition failed: for a matrix holding a value that is not
+// finite, or an iteration that did not settle.
+int couplingSvd(int n, const float* a, double* sigma, double* U, double* V);
+
+// Its last stage, given the right singular vectors in any order (row i of
+// the n x n rightVectors is vector i): sigma, U and V as above.
+void singularValuesFromRightVectors(int n, const float* a, const double* rightVectors, double* sigma, double* U,
+                                    double* V);
+
+// The solve without a decomposition for the usual tick, where the system is
+// well inside full rank: when every singular value of a (n x n column-major,
+// n = 3 or 6) is above threshold, x = A^-1 b and true; otherwise, or when a
+// holds a value that is not finite, false and x untouched. Which way a
+// singular value within rounding of the threshold goes may differ from the
+// decomposition's, by about 1e-16 sigma_0^2 / threshold.
+bool solveAboveThreshold(int n, const float* a, const float* b, float threshold, float* x);

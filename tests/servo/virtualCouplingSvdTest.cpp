@@ -1,6 +1,7 @@
-// The coupling's Jacobi decomposition against LAPACK's: the same singular
-// values on the coupling tests' systems and on random ones (general, of the
-// coupling's own form, and nearly singular), and a true decomposition.
+// The coupling's decomposition against LAPACK's: the same singular values
+// on the coupling tests' systems and on random ones (general, of the
+// coupling's own form, and nearly singular), and a true decomposition; and
+// against the Jacobi decomposition it replaced: the same ranks and steps.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@
 #include <vector>
 
 #include "reduced/lapack.h"
+#include "servo/jacobiReferenceSvd.h"
+#include "servo/virtualCoupling.h"
 #include "servo/virtualCouplingSvd.h"
+#include "support/captureStdout.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ std::vector<float> lapackSingularValues(int n, const float* a) {
 void expectDecomposition(int n, const std::vector<float>& a, const std::string& name) {
     SCOPED_TRACE(name);
     double sigma[6], U[36], V[36];
-    ASSERT_EQ(jacobiSvd(n, a.data(), sigma, U, V), 0);
+    ASSERT_EQ(couplingSvd(n, a.data(), sigma, U, V), 0);
     const std::vector<float> reference = lapackSingularValues(n, a.data());
     const double scale = std::max(1e-30, double(reference[0]));
     for (int i = 0; i < n; i++) {
@@ -62,6 +66,60 @@ std::vector<float> columnMajor(int n, std::vector<float> rows) {
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++) a[i + n * j] = rows[n * i + j];
     return a;
+}
+
+
+// Exactly rank-deficient n x n matrices: a sum of `rank` outer products of
+// small integer vectors (every entry exact in float), or a repeated column.
+std::vector<float> deficientSystem(int n, int rank, std::mt19937& random) {
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::vector<float> a(n * n, 0.0f);
+    for (int term = 0; term < rank; term++) {
+        float u[6], v[6];
+        for (int i = 0; i < n; i++) {
+            u[i] = float(small(random));
+            v[i] = float(small(random));
+        }
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++) a[i + n * j] += u[i] * v[j];
+    }
+    return a;
+}
+
+// The solve (its full-rank shortcut or the decomposition) and the Jacobi
+// decomposition it replaced give the same singular values, the same rank
+// for every threshold and previous rank, and the same step.
+void expectAsTheJacobiSolve(int n, const std::vector<float>& a, const std::string& name) {
+    SCOPED_TRACE(name);
+    double sigma[6], U[36], V[36], sigmaRef[6], URef[36], VRef[36];
+    ASSERT_EQ(couplingSvd(n, a.data(), sigma, U, V), 0);
+    ASSERT_EQ(jacobiReferenceSvd(n, a.data(), sigmaRef, URef, VRef), 0);
+    const double scale = std::max(1e-30, sigmaRef[0]);
+    for (int i = 0; i < n; i++) EXPECT_NEAR(sigma[i], sigmaRef[i], 1e-12 * scale) << i;
+    const float b[6] = {1.0f, -2.0f, 0.5f, 0.25f, -1.5f, 3.0f};
+    const float target[6] = {0.1f, 0.2f, -0.3f, 0.01f, -0.02f, 0.03f};
+    const double taus[4] = {0.5 * scale, 1e-2 * scale, 1e-3 * scale, 1e-5 * scale};
+    int solvedRank[4][7];
+    float x[4][7][6];
+    captureStdout([&] {  // the rank messages
+        for (int t = 0; t < 4; t++)
+            for (int previousRank = 0; previousRank <= n; previousRank++)
+                solvedRank[t][previousRank] =
+                    singularValueSolve(n, a.data(), b, target, float(taus[t]), previousRank, x[t][previousRank]);
+    });
+    for (int t = 0; t < 4; t++)
+        for (int previousRank = 0; previousRank <= n; previousRank++) {
+            SCOPED_TRACE(std::to_string(taus[t] / scale) + " " + std::to_string(previousRank));
+            const int rank = couplingRank(n, sigmaRef, float(taus[t]), previousRank);
+            ASSERT_EQ(solvedRank[t][previousRank], rank);
+            float xRef[6];
+            rankLimitedStep(n, rank, sigmaRef, URef, VRef, b, target, xRef);
+            // The inverse on the kept directions scales rounding by up to
+            // sigma_0 / sigma_(rank-1).
+            const double amplification = rank > 0 ? scale / sigmaRef[rank - 1] : 1.0;
+            const double size = rank > 0 ? 6.0 / sigmaRef[rank - 1] + 1.0 : 1.0;
+            for (int k = 0; k < n; k++) EXPECT_NEAR(x[t][previousRank][k], xRef[k], 1e-6 * amplification * size) << k;
+        }
 }
 
 }  // namespace
@@ -119,6 +177,65 @@ TEST(VirtualCouplingSvd, ReportsANonFiniteMatrix) {
         std::vector<float> a(36, 1.0f);
         a[7] = bad;
         double sigma[6], U[36], V[36];
-        EXPECT_EQ(jacobiSvd(6, a.data(), sigma, U, V), 15) << bad;
+        EXPECT_EQ(couplingSvd(6, a.data(), sigma, U, V), 15) << bad;
     }
+}
+
+TEST(VirtualCouplingSvd, DecidesAndStepsAsTheJacobiSolve) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (int n : {3, 6}) {
+        // The coupling tests' diagonal systems, at and around the threshold.
+        for (float smallest : {1.0f, 0.002f, 0.00101f, 0.0005f, 0.00005f, 0.0f}) {
+            std::vector<float> a(n * n, 0.0f);
+            for (int i = 0; i < n; i++) a[i + n * i] = -2.0f;
+            a[(n - 1) * (n + 1)] = -2.0f * smallest;
+            expectAsTheJacobiSolve(n, a, "diagonal " + std::to_string(smallest));
+        }
+        for (int trial = 0; trial < 100; trial++) {
+            std::vector<float> a(n * n);
+            for (float& x : a) x = uniform(random);
+            expectAsTheJacobiSolve(n, a, "general " + std::to_string(trial));
+            // Nearly rank-deficient: small singular values from about 1e-4
+            // of the largest up (below that the Jacobi rotations did not
+            // settle: see the next test).
+            for (int rank = 1; rank < n; rank++) {
+                std::vector<float> d = deficientSystem(n, rank, random);
+                const float noise = std::pow(10.0f, -float(trial % 3 + 1));
+                for (float& x : d) x += noise * uniform(random);
+                expectAsTheJacobiSolve(n, d, "nearly rank " + std::to_string(rank) + " " + std::to_string(trial));
+            }
+            // A repeated column and a zero column.
+            for (int i = 0; i < n; i++) {
+                a[i + n * (n - 1)] = a[i];
+                a[i + n * (n / 2)] = 0.0f;
+            }
+            expectAsTheJacobiSolve(n, a, "repeated and zero column " + std::to_string(trial));
+        }
+    }
+}
+
+// An exactly or nearly rank-deficient system is decomposed. The Jacobi
+// rotations never settled on one: two columns of A V whose lengths are
+// rounding noise (or 1e-4 of the largest) stayed "not orthogonal" sweep after
+// sweep, and the tick ended the process.
+TEST(VirtualCouplingSvd, DecomposesExactlyRankDeficientSystems) {
+    std::mt19937 random(5);
+    for (int n : {3, 6})
+        for (int trial = 0; trial < 20; trial++)
+            for (int rank = 0; rank < n; rank++) {
+                const std::vector<float> a = deficientSystem(n, rank, random);
+                const std::string name = std::to_string(n) + " rank " + std::to_string(rank) + " " + std::to_string(trial);
+                expectDecomposition(n, a, name);
+                double sigma[6], U[36], V[36];
+                ASSERT_EQ(couplingSvd(n, a.data(), sigma, U, V), 0);
+                // The integer terms may combine to a lower rank, never a higher one.
+                EXPECT_LE(couplingRank(n, sigma, float(1e-5 * std::max(1e-30, sigma[0])), 0), rank) << name;
+                for (int i = rank; i < n; i++) EXPECT_LE(sigma[i], 1e-12 * sigma[0]) << name;
+                if (rank > 0) {
+                    std::vector<float> nearly = a;
+                    for (float& x : nearly) x += 1e-4f * float(random() % 2001 - 1000) / 1000.0f;
+                    expectDecomposition(n, nearly, "nearly " + name);
+                }
+            }
 }
