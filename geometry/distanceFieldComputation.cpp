@@ -99,7 +99,7 @@ int computeWithOctree(const PolygonMesh& mesh, const DistanceFieldRequest& reque
     ClosestTriangleSearch<Triangle> search(octree);
     int status = sweepDistanceField(search, grid, field, distanceFieldThreads());
     if (status != 0) return status;
-    std::cout << std::endl << successMessage << std::endl;
+    std::cout << successMessage << std::endl;
     return 0;
 }
 

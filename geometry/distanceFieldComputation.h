@@ -7,8 +7,9 @@
 // Grid vertices are visited in serpentine order, each search radius carried
 // over from the previous vertex. The work is split into slabs of constant k
 // that run on several threads; every slab starts with exactly the radius the
-// single serpentine walk would carry into it, so the values, the printed
-// output and the files written are the same for any number of threads.
+// single serpentine walk would carry into it, so the values, the messages
+// and the files written are the same for any number of threads (only the
+// progress bar's times differ).
 
 #include "mesh/polygonMesh.h"
 

@@ -1,6 +1,7 @@
 #include "geometry/distanceFieldSweep.h"
 
 #include "geometry/serpentineOrder.h"
+#include "io/progressBar.h"
 
 #include <algorithm>
 #include <atomic>
@@ -184,19 +185,21 @@ int sweepDistanceField(const ClosestTriangleSearch<Triangle>& search, const Swee
         });
     }
     SlabSweeper<Triangle> checker(search, grid, field);
+    ProgressBar bar("Distance field");
+    bar.update(0, slabs);
     int failedSlab = -1;
     for (int k = 0; k < slabs && failedSlab < 0; ++k) {
         SlabOutcome& outcome = schedule.wait(k);
         if (k > 0) checker.rerunIfGuessedWrong(k, outcome);
-        std::fputs(outcome.messages.c_str(), stdout);
+        if (!outcome.messages.empty()) bar.message(outcome.messages);
         if (outcome.failed) {
             failedSlab = k;
             schedule.cancel();
         } else {
-            std::printf("%d ", k);
+            bar.update(k + 1, slabs);
         }
-        std::fflush(stdout);
     }
+    bar.finish();
     for (std::thread& w : workers) w.join();
     if (failedSlab < 0) return 0;
     // The single walk never reached the slabs after the failure: leave them

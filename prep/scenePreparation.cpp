@@ -10,6 +10,7 @@
 #include "geometry/distanceFieldComputation.h"
 #include "geometry/distanceGrid.h"
 #include "geometry/fastDistanceField.h"
+#include "io/progressBar.h"
 #include "prep/configFiles.h"
 #include "prep/demoTrajectory.h"
 #include "prep/firstTouch.h"
@@ -19,7 +20,6 @@
 #include "prep/objWriter.h"
 #include "prep/pointShell.h"
 #include "prep/pressResponse.h"
-#include "prep/progressBar.h"
 #include "prep/reducedPolynomial.h"
 #include "prep/rigidTool.h"
 #include "prep/sceneFiles.h"
@@ -107,18 +107,19 @@ struct Work {
 };
 
 std::string solveModes(Work& w, PrepSummary& s) {
+    ProgressBar bar("Modes");
+    bar.phase("assembly");
+    bar.update(0, 1);
     w.geometry = computeElementGeometry(w.mesh);
     w.fixed = fixedVertices(w.o, w.mesh, s.numFixed);
     w.stiffness = assembleStiffness(w.mesh, w.geometry, w.o.material);
     const Eigen::SparseMatrix<double>& K = w.stiffness;
     Eigen::VectorXd mass = assembleLumpedMass(w.mesh, w.geometry, w.o.material);
-    ProgressBar bar("Modes");
-    bar.update(0, 1);
-    std::string error = computeModes(K, mass, w.fixed, w.o.modes - w.o.derivatives, w.modes);
-    bar.update(1, 2);
+    bar.update(1, 1);
+    std::string error = computeModes(K, mass, w.fixed, w.o.modes - w.o.derivatives, w.modes, &bar);
     if (error.empty() && w.o.derivatives > 0)
-        error = appendModalDerivatives(w.mesh, w.geometry, w.o.material, K, mass, w.fixed, w.o.derivatives, w.modes);
-    bar.update(2, 2);
+        error = appendModalDerivatives(w.mesh, w.geometry, w.o.material, K, mass, w.fixed, w.o.derivatives, w.modes,
+                                       &bar);
     bar.finish();
     if (!error.empty()) return error;
     Eigen::VectorXd f = w.modes.frequencies();
