@@ -3,15 +3,14 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
 #include "io/fileHandle.h"
+#include "prep/blockParallel.h"
 #include "reduced/polynomialIndex.h"
 
 namespace {
@@ -138,39 +137,31 @@ Sums sumElements(const TetMesh& mesh, const ElementGeometry& geometry, const Ela
     const int r = static_cast<int>(U.cols());
     const int numTets = mesh.numTets();
     const int numBlocks = (numTets + kPolynomialBlock - 1) / kPolynomialBlock;
-    threads = std::clamp(threads, 1, std::max(numBlocks, 1));
+    const int workers = blockWorkers(numBlocks, threads);
     Sums total(r);
     // Allocated here, so that a failed allocation is reported like any other.
     std::vector<BlockAccumulator> accumulators;
-    accumulators.reserve(threads);
-    for (int i = 0; i < threads; ++i) accumulators.emplace_back(r);
+    accumulators.reserve(workers);
+    for (int i = 0; i < workers; ++i) accumulators.emplace_back(r);
 
-    std::atomic<int> nextBlock{0};
     std::mutex mutex;
     std::condition_variable blockAdded;
     int nextToAdd = 0;
-    auto work = [&](BlockAccumulator& acc) {
-        for (int b = nextBlock.fetch_add(1, std::memory_order_relaxed); b < numBlocks;
-             b = nextBlock.fetch_add(1, std::memory_order_relaxed)) {
-            acc.sums.setZero();
-            const int end = std::min(numTets, (b + 1) * kPolynomialBlock);
-            for (int t = b * kPolynomialBlock; t < end; ++t)
-                acc.addElement(modeGradients(mesh, geometry, U, t), geometry.volumes[t], material.lambda(),
-                               material.mu());
-            acc.flush();
-            std::unique_lock lock(mutex);
-            blockAdded.wait(lock, [&] { return nextToAdd == b; });
-            total.add(acc.sums);
-            ++nextToAdd;
-            if (progress) progress(end, numTets);
-            blockAdded.notify_all();
-        }
-    };
     if (progress) progress(0, numTets);
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i) workers.emplace_back(work, std::ref(accumulators[i]));
-    work(accumulators[0]);
-    for (std::thread& w : workers) w.join();
+    forEachBlock(numBlocks, workers, [&](int b, int worker) {
+        BlockAccumulator& acc = accumulators[worker];
+        acc.sums.setZero();
+        const int end = std::min(numTets, (b + 1) * kPolynomialBlock);
+        for (int t = b * kPolynomialBlock; t < end; ++t)
+            acc.addElement(modeGradients(mesh, geometry, U, t), geometry.volumes[t], material.lambda(), material.mu());
+        acc.flush();
+        std::unique_lock lock(mutex);
+        blockAdded.wait(lock, [&] { return nextToAdd == b; });
+        total.add(acc.sums);
+        ++nextToAdd;
+        if (progress) progress(end, numTets);
+        blockAdded.notify_all();
+    });
     return total;
 }
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "geometry/distanceFieldComputation.h"
 #include "geometry/distanceGrid.h"
 #include "geometry/fastDistanceField.h"
 #include "io/progressBar.h"
+#include "prep/blockParallel.h"
 #include "prep/configFiles.h"
 #include "prep/demoTrajectory.h"
 #include "prep/firstTouch.h"
@@ -136,20 +136,20 @@ std::string solveModes(Work& w, PrepSummary& s) {
 std::string writePolynomial(Work& w, const PrepSummary& s) {
     ProgressBar bar("Reduced polynomial");
     const double baseFrequency = s.frequencies[0];
-    const int threads = w.o.threads > 0 ? w.o.threads : static_cast<int>(std::thread::hardware_concurrency());
     ReducedPolynomial p = computeReducedPolynomial(w.mesh, w.geometry, w.o.material, w.modes.U,
-                                                   1.0 / (baseFrequency * baseFrequency), threads,
+                                                   1.0 / (baseFrequency * baseFrequency), threadsOrCores(w.o.threads),
                                                    [&](int done, int total) { bar.update(done, total); });
     bar.finish();
     return writeCubicPolynomial(w.path("deformable.cubic").c_str(), p);
 }
 
 std::string writePointShell(Work& w, PrepSummary& s) {
-    w.shell = samplePointShell(w.surface, w.o.points);
+    const int threads = threadsOrCores(w.o.threads);
+    w.shell = samplePointShell(w.surface, w.o.points, threads);
     s.numPoints = w.shell.size();
-    w.pointU = pointShellModes(w.shell, w.surface, w.surfaceU);
+    w.pointU = pointShellModes(w.shell, w.surface, w.surfaceU, threads);
     const Eigen::MatrixXd& Up = w.pointU;
-    Eigen::MatrixXd C = normalCorrection(w.shell, w.surface, w.surfaceU);
+    Eigen::MatrixXd C = normalCorrection(w.shell, w.surface, w.surfaceU, threads);
     std::string e = writeObj(w.path("pointShell.obj").c_str(), w.shell.positions, {});
     // The system negates the normals it loads; the file holds the outward ones.
     if (e.empty()) e = writeNormalsFile(w.path("pointShell.normals"), w.shell.normals);
@@ -159,7 +159,7 @@ std::string writePointShell(Work& w, PrepSummary& s) {
 }
 
 std::string writeTree(Work& w, PrepSummary& s) {
-    NestedPointTree tree = buildNestedPointTree(w.shell.positions, w.surface.totalArea());
+    NestedPointTree tree = buildNestedPointTree(w.shell.positions, w.surface.totalArea(), threadsOrCores(w.o.threads));
     s.numTreeLevels = static_cast<int>(tree.nodesPerLevel.size());
     s.numTreeNodes = static_cast<int>(tree.nodes.size());
     return writeTreeFile(w.path("pointShell.bdtree").c_str(), tree);

@@ -32,7 +32,7 @@ struct PrepOptions {
     bool fixBelowGiven = false;
     ToolOptions tool;
     HapticParameters haptics;  // what the user gave; the rest is derived
-    int threads = 0;           // of the polynomial and the distance field; 0: one per core
+    int threads = 0;  // of the polynomial, point shell, tree and distance field; 0: one per core
     bool sound = true;
     std::string out;
 };

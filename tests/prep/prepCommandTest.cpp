@@ -130,14 +130,15 @@ std::string fileBytes(const std::filesystem::path& path) {
 }
 
 // The polynomial's elements (over a thousand: several blocks, the last one
-// partial) and the field's slabs are shared among the threads, and every
-// file comes out the same, byte for byte.
+// partial), the point shell's points and tree levels (several blocks too)
+// and the field's slabs are shared among the threads, and every file comes
+// out the same, byte for byte.
 TEST(PrepCommand, TheSceneIsTheSameWhateverTheNumberOfThreads) {
     TempDir dir;
     const std::string one = dir.file("one"), two = dir.file("two");
-    ProgramRun single = prep("bar" + kQuick + " --threads 1 --out " + one);
+    ProgramRun single = prep("bar" + kQuick + " --points 9000 --threads 1 --out " + one);
     ASSERT_EQ(single.status, 0) << single.output;
-    ProgramRun shared = prep("bar" + kQuick + " --threads 2 --out " + two);
+    ProgramRun shared = prep("bar" + kQuick + " --points 9000 --threads 2 --out " + two);
     ASSERT_EQ(shared.status, 0) << shared.output;
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(one)) {

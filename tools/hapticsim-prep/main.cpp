@@ -51,7 +51,7 @@ void printUsage(std::FILE* out) {
                  "  --compliance C       deformableObjectCompliance (1)\n"
                  "  --damping-ratio Z    of the lowest and highest linear mode (0.1)\n"
                  "  --damping-mass A --damping-stiffness B   the Rayleigh coefficients themselves\n"
-                 "  --threads T          threads of the reduced polynomial and the distance field (one per core)\n"
+                 "  --threads T          threads of the polynomial, point shell, tree and distance field (one per core)\n"
                  "  --no-sound           write no sound configuration\n");
 }
 
