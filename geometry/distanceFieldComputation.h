@@ -11,6 +11,7 @@
 // and the files written are the same for any number of threads (only the
 // progress bar's times differ).
 
+#include "io/processShare.h"
 #include "mesh/polygonMesh.h"
 
 #include <array>
@@ -33,7 +34,8 @@ struct ComputedDistanceField {
 
 // 0 on success; 3 when no triangle was found within the guaranteed radius,
 // the mesh has no triangles or reaches past the range of floats; 4 when the resolution is below 1 or the field
-// would not fit in memory (nothing is computed then). The values computed
+// would not fit in memory (nothing is computed then); 5 when the field is
+// shared among processes and another one failed. The values computed
 // before a failure stay.
 int computeUnsignedDistanceField(const PolygonMesh& mesh, const DistanceFieldRequest& request,
                                  ComputedDistanceField& field);
@@ -46,3 +48,8 @@ int computeSignedDistanceField(const PolygonMesh& mesh, const DistanceFieldReque
 // default is the number of cores).
 void setDistanceFieldThreads(int count);
 int distanceFieldThreads();
+
+// The slabs of the computations of this process shared with the other
+// processes of a job (by default this process does them all); only process
+// 0's field is then complete.
+void setDistanceFieldShare(const ProcessShare& share);

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <new>
+#include <optional>
 
 #include "geometry/distanceFieldComputation.h"
 #include "geometry/distanceGrid.h"
 #include "geometry/fastDistanceField.h"
 #include "io/progressBar.h"
 #include "prep/blockParallel.h"
+#include "prep/cluster.h"
 #include "prep/configFiles.h"
 #include "prep/demoTrajectory.h"
 #include "prep/firstTouch.h"
@@ -106,6 +109,26 @@ struct Work {
     std::string path(const char* name) const { return dir + "/" + name; }
 };
 
+// Rank 0 sends the volume mesh and the modes to the other ranks of a job
+// (nothing to do alone); they receive them with the same calls.
+void shareMesh(TetMesh& mesh) {
+    cluster::broadcast(mesh.vertices);
+    cluster::broadcast(mesh.tets);
+}
+
+void shareModes(Eigen::MatrixXd& U) {
+    long long size[2] = {U.rows(), U.cols()};
+    cluster::broadcast(size, sizeof size);
+    U.resize(size[0], size[1]);
+    cluster::broadcast(U.data(), static_cast<std::size_t>(U.size()) * sizeof(double));
+}
+
+void boundingBox(const TetMesh& mesh, Vec3d& lo, Vec3d& hi) {
+    lo = hi = mesh.vertices[0];
+    for (const Vec3d& v : mesh.vertices)
+        for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
+}
+
 std::string solveModes(Work& w, PrepSummary& s) {
     ProgressBar bar("Modes");
     bar.phase("assembly");
@@ -122,6 +145,7 @@ std::string solveModes(Work& w, PrepSummary& s) {
                                        &bar);
     bar.finish();
     if (!error.empty()) return error;
+    shareModes(w.modes.U);
     Eigen::VectorXd f = w.modes.frequencies();
     s.numModes = static_cast<int>(w.modes.U.cols());
     s.frequencies.assign(f.data(), f.data() + f.size());
@@ -136,11 +160,13 @@ std::string solveModes(Work& w, PrepSummary& s) {
 std::string writePolynomial(Work& w, const PrepSummary& s) {
     ProgressBar bar("Reduced polynomial");
     const double baseFrequency = s.frequencies[0];
-    ReducedPolynomial p = computeReducedPolynomial(w.mesh, w.geometry, w.o.material, w.modes.U,
-                                                   1.0 / (baseFrequency * baseFrequency), threadsOrCores(w.o.threads),
-                                                   [&](int done, int total) { bar.update(done, total); });
+    ReducedPolynomial p;
+    std::string e = computeReducedPolynomial(w.mesh, w.geometry, w.o.material, w.modes.U,
+                                             1.0 / (baseFrequency * baseFrequency), threadsOrCores(w.o.threads),
+                                             [&](int done, int total) { bar.update(done, total); }, cluster::share(),
+                                             p);
     bar.finish();
-    return writeCubicPolynomial(w.path("deformable.cubic").c_str(), p);
+    return e.empty() ? writeCubicPolynomial(w.path("deformable.cubic").c_str(), p) : e;
 }
 
 std::string writePointShell(Work& w, PrepSummary& s) {
@@ -165,6 +191,16 @@ std::string writeTree(Work& w, PrepSummary& s) {
     return writeTreeFile(w.path("pointShell.bdtree").c_str(), tree);
 }
 
+// Every rank computes its share of the field's slabs; rank 0's field is
+// the whole one.
+std::string computeToolField(const PrepOptions& o, const PolygonMesh& tool, DistanceGrid& field) {
+    setDistanceFieldThreads(o.threads);
+    setDistanceFieldShare(cluster::share());
+    if (int code = field.buildSignedField(tool, o.fieldResolution, 80, 10); code != 0)
+        return "the tool's distance field could not be computed (code " + std::to_string(code) + ")";
+    return {};
+}
+
 std::string writeRigidTool(Work& w, PrepSummary& s) {
     std::optional<PolygonMesh> made;
     if (std::string e = makeTool(w.o.tool, w.hi - w.lo, made); !e.empty()) return e;
@@ -179,10 +215,8 @@ std::string writeRigidTool(Work& w, PrepSummary& s) {
             triangles.push_back({f[0].positionIndex, f[1].positionIndex, f[2].positionIndex});
     std::string e = writeShadedObj(w.path("tool.obj"), vertices, triangles, kToolMaterial);
     if (!e.empty()) return e;
-    setDistanceFieldThreads(w.o.threads);
     DistanceGrid field;
-    if (int code = field.buildSignedField(tool, w.o.fieldResolution, 80, 10); code != 0)
-        return "the tool's distance field could not be computed (code " + std::to_string(code) + ")";
+    if (std::string e = computeToolField(w.o, tool, field); !e.empty()) return e;
     s.fieldResolution = w.o.fieldResolution;
     w.voxelSize = field.gridSpacing()[0];
     const Vec3d extent = w.hi - w.lo;
@@ -251,24 +285,68 @@ int runSteps(Work& w, PrepSummary& s) {
         std::string e = makeVolumeMesh(o, w.dir, w.mesh);
         s.numVertices = w.mesh.numVertices();
         s.numTets = w.mesh.numTets();
+        if (e.empty()) shareMesh(w.mesh);
         return e;
     });
     ok = ok && step(s, "Linear modes", [&] { return solveModes(w, s); });
-    if (ok) {
-        w.lo = w.hi = w.mesh.vertices[0];
-        for (const Vec3d& v : w.mesh.vertices)
-            for (int a = 0; a < 3; ++a) w.lo[a] = std::min(w.lo[a], v[a]), w.hi[a] = std::max(w.hi[a], v[a]);
-    }
+    if (ok) boundingBox(w.mesh, w.lo, w.hi);
     ok = ok && step(s, "Reduced polynomial", [&] { return writePolynomial(w, s); });
     ok = ok && step(s, "Point shell", [&] { return writePointShell(w, s); });
     ok = ok && step(s, "BD-Tree", [&] { return writeTree(w, s); });
     ok = ok && step(s, "Rigid tool and distance field", [&] { return writeRigidTool(w, s); });
     ok = ok && step(s, "Configuration, sound and trajectory", [&] { return writeConfiguration(w, s); });
+    if (ok && cluster::size() > 1) {
+        // The scene is written only when every rank has done its part.
+        if (std::string e = cluster::receiveFinal(); !e.empty()) {
+            std::fprintf(stderr, "Error: %s.\n", e.c_str());
+            ok = false;
+        }
+    }
     return ok ? 0 : 1;
+}
+
+// A rank other than 0: its share of the polynomial's blocks and the field's
+// slabs, from the mesh and the modes rank 0 sends; the polynomial's scale
+// and everything else are rank 0's.
+std::string computeShare(const PrepOptions& o) {
+    TetMesh mesh;
+    shareMesh(mesh);
+    Eigen::MatrixXd U;
+    shareModes(U);
+    ReducedPolynomial unused;
+    std::string e = computeReducedPolynomial(mesh, computeElementGeometry(mesh), o.material, U, 1.0,
+                                             threadsOrCores(o.threads), {}, cluster::share(), unused);
+    if (!e.empty()) return e;
+    Vec3d lo, hi;
+    boundingBox(mesh, lo, hi);
+    std::optional<PolygonMesh> tool;
+    if (e = makeTool(o.tool, hi - lo, tool); !e.empty()) return e;
+    DistanceGrid field;
+    return computeToolField(o, *tool, field);
+}
+
+// Ends the job after rank 0's failure, reported already: the other ranks
+// stop too.
+int endJobAfterFailure() {
+    if (cluster::size() > 1) {
+        std::fprintf(stderr, "Error: rank 0 failed; the job stops and writes no scene.\n");
+        cluster::abortJob();
+    }
+    return 1;
 }
 }  // namespace
 
 int prepareScene(const PrepOptions& o, PrepSummary& summary) {
+    if (cluster::rank() != 0) {
+        std::string e;
+        try {
+            e = computeShare(o);
+        } catch (const std::bad_alloc&) {
+            e = "out of memory";
+        }
+        cluster::sendFinal(e);
+        return e.empty() ? 0 : 1;  // rank 0 ends the job after a failure
+    }
     std::string out = fs::path(o.out).lexically_normal().string();
     if (!out.empty() && out.back() == '/') out.pop_back();
     // The destination is checked before any work, even reading the input.
@@ -281,7 +359,7 @@ int prepareScene(const PrepOptions& o, PrepSummary& summary) {
     }
     if (!e.empty()) {
         std::fprintf(stderr, "Error: %s.\n", e.c_str());
-        return 1;
+        return endJobAfterFailure();
     }
     int status = runSteps(w, summary);
     if (status == 0) {
@@ -292,7 +370,10 @@ int prepareScene(const PrepOptions& o, PrepSummary& summary) {
             status = 1;
         }
     }
-    if (status != 0) discardWorkFolder(w.dir);
+    if (status != 0) {
+        discardWorkFolder(w.dir);
+        return endJobAfterFailure();
+    }
     return status;
 }
 

@@ -48,7 +48,9 @@ struct PrepSummary {
     long long bytesWritten = 0;
 };
 
-// 0 on success; 1 after printing "Error: ..." on standard error.
+// 0 on success; 1 after printing "Error: ..." on standard error. In a job
+// of several processes (prep/cluster.h) rank 0 writes the scene and the
+// others compute their share; any failure ends the whole job.
 int prepareScene(const PrepOptions& options, PrepSummary& summary);
 
 void printSummary(const PrepSummary& summary, const std::string& out);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/fatalErrors.h"
+#include "prep/cluster.h"
 #include "prep/scenePreparation.h"
 
 namespace {
@@ -179,16 +180,27 @@ int parseCommandLine(int argc, char** argv, PrepOptions& o) {
 }  // namespace
 
 int runPreparation(int argc, char** argv) {
+    // Under mpirun every rank parses the same command line.
+    cluster::join(argc, argv);
     PrepOptions options;
     int parsed = parseCommandLine(argc, argv, options);
-    if (parsed == 1) return 0;
+    if (parsed == 1) {
+        cluster::leave();
+        return 0;
+    }
     if (parsed == 2) {
         printUsage(stderr);
+        if (cluster::size() > 1) cluster::abortJob();
         return 2;
     }
     PrepSummary summary;
-    if (prepareScene(options, summary) != 0) return 1;
-    printSummary(summary, options.out);
+    if (prepareScene(options, summary) != 0) {
+        // A rank that failed waits here for rank 0 to report it and end the job.
+        cluster::leave();
+        return 1;
+    }
+    if (cluster::rank() == 0) printSummary(summary, options.out);
+    cluster::leave();
     return 0;
 }
 
