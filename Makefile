@@ -10,8 +10,9 @@ FUZZ_SECONDS ?= 600
 FUZZ_STREAMS ?= 1
 STRESS_ROUNDS ?= 10
 
-# The sanitizer and fuzz builds: their own folders, -O1, no benchmarks.
-CHECK_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPTICSIM_BENCHMARKS=OFF \
+# The sanitizer and fuzz builds: their own folders, -O1, no benchmarks, no
+# MPI (its library's own allocations and threads are not ours to check).
+CHECK_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPTICSIM_BENCHMARKS=OFF -DHAPTICSIM_MPI=OFF \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g"
 
 .PHONY: deps configure build test test-stress demo bench clean scenes scene-small scene-medium scene-large scene-ddf \

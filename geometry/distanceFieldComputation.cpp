@@ -15,6 +15,8 @@
 
 namespace {
 std::atomic<int> configuredThreads{0};  // 0: one per core
+// Set before a computation by the thread that runs it.
+ProcessShare configuredShare;
 
 void printPoint(const Vec3d& p) { std::cout << "[" << p.x << " " << p.y << " " << p.z << "]"; }
 
@@ -97,9 +99,9 @@ int computeWithOctree(const PolygonMesh& mesh, const DistanceFieldRequest& reque
     field.values.assign(vertices, 0.0f);
     if (request.closestPoints) field.closestPoints.assign(3 * vertices, 0.0f);
     ClosestTriangleSearch<Triangle> search(octree);
-    int status = sweepDistanceField(search, grid, field, distanceFieldThreads());
+    int status = sweepDistanceField(search, grid, field, distanceFieldThreads(), configuredShare);
     if (status != 0) return status;
-    std::cout << std::endl << successMessage << std::endl;
+    std::cout << successMessage << std::endl;
     return 0;
 }
 
@@ -114,6 +116,8 @@ void printBoundaryReport(const PolygonMesh& mesh, const HalfEdgeMesh& halfEdges)
     std::cout << std::endl;
 }
 }  // namespace
+
+void setDistanceFieldShare(const ProcessShare& share) { configuredShare = share; }
 
 void setDistanceFieldThreads(int count) { configuredThreads = std::max(count, 0); }
 

@@ -7,9 +7,11 @@
 // Grid vertices are visited in serpentine order, each search radius carried
 // over from the previous vertex. The work is split into slabs of constant k
 // that run on several threads; every slab starts with exactly the radius the
-// single serpentine walk would carry into it, so the values, the printed
-// output and the files written are the same for any number of threads.
+// single serpentine walk would carry into it, so the values, the messages
+// and the files written are the same for any number of threads (only the
+// progress bar's times differ).
 
+#include "io/processShare.h"
 #include "mesh/polygonMesh.h"
 
 #include <array>
@@ -32,7 +34,8 @@ struct ComputedDistanceField {
 
 // 0 on success; 3 when no triangle was found within the guaranteed radius,
 // the mesh has no triangles or reaches past the range of floats; 4 when the resolution is below 1 or the field
-// would not fit in memory (nothing is computed then). The values computed
+// would not fit in memory (nothing is computed then); 5 when the field is
+// shared among processes and another one failed. The values computed
 // before a failure stay.
 int computeUnsignedDistanceField(const PolygonMesh& mesh, const DistanceFieldRequest& request,
                                  ComputedDistanceField& field);
@@ -45,3 +48,8 @@ int computeSignedDistanceField(const PolygonMesh& mesh, const DistanceFieldReque
 // default is the number of cores).
 void setDistanceFieldThreads(int count);
 int distanceFieldThreads();
+
+// The slabs of the computations of this process shared with the other
+// processes of a job (by default this process does them all); only process
+// 0's field is then complete.
+void setDistanceFieldShare(const ProcessShare& share);

@@ -1,11 +1,13 @@
 #include "geometry/distanceFieldSweep.h"
 
 #include "geometry/serpentineOrder.h"
+#include "io/progressBar.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -130,16 +132,16 @@ private:
     const Triangle* previous_ = nullptr;
 };
 
-// Hands out slabs in increasing k and lets the printing thread wait for them
-// in order.
+// Hands out this process's slabs in increasing k and lets the printing
+// thread wait for them in order.
 class SlabSchedule {
 public:
-    explicit SlabSchedule(int slabs) : slabs_(slabs), done_(slabs, false), outcomes_(slabs) {}
+    SlabSchedule(int slabs, std::vector<int> own) : own_(std::move(own)), done_(slabs, false), outcomes_(slabs) {}
 
     // The next slab to compute, or -1 when none is left to do.
     int take() {
-        int k = next_.fetch_add(1);
-        return k < slabs_ && !cancelled_.load() ? k : -1;
+        std::size_t i = next_.fetch_add(1);
+        return i < own_.size() && !cancelled_.load() ? own_[i] : -1;
     }
     // No slab is handed out any more (the computation has failed).
     void cancel() { cancelled_.store(true); }
@@ -158,23 +160,62 @@ public:
     }
 
 private:
-    int slabs_;
+    std::vector<int> own_;
     std::vector<bool> done_;
     std::vector<SlabOutcome> outcomes_;
-    std::atomic<int> next_{0};
+    std::atomic<std::size_t> next_{0};
     std::atomic<bool> cancelled_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
 };
+
+// What a slab's computation sends ahead of its values: whether it failed,
+// the distance it started from, and the length of its messages.
+struct SlabHeader {
+    std::int32_t failed = 0;
+    float entryDistance = 0.0f;
+    std::int64_t messageBytes = 0;
+};
+
+// The parts of slab k in the field's arrays (and its messages).
+std::vector<ProcessShare::Part> slabParts(ComputedDistanceField& field, int n, int k, std::string& messages) {
+    const std::size_t first = vertexIndex(n, 0, 0, k), count = static_cast<std::size_t>(n + 1) * (n + 1);
+    std::vector<ProcessShare::Part> parts{{messages.data(), messages.size()},
+                                          {field.values.data() + first, count * sizeof(float)}};
+    if (!field.closestPoints.empty())
+        parts.push_back({field.closestPoints.data() + 3 * first, 3 * count * sizeof(float)});
+    return parts;
+}
+
+// On process 0: slab k from the process that computed it; an empty string
+// or that process's error.
+std::string receiveSlab(const ProcessShare& share, ComputedDistanceField& field, int n, int k, SlabOutcome& outcome) {
+    SlabHeader header;
+    std::string e = share.receive(share.owner(k), {{&header, sizeof header}});
+    if (!e.empty()) return e;
+    outcome.failed = header.failed != 0;
+    outcome.entryDistance = header.entryDistance;
+    // Warnings are short; a longer text is not ours.
+    outcome.messages.assign(static_cast<std::size_t>(std::clamp<std::int64_t>(header.messageBytes, 0, 1 << 20)), ' ');
+    return share.receive(share.owner(k), slabParts(field, n, k, outcome.messages));
+}
+
+void sendSlab(const ProcessShare& share, ComputedDistanceField& field, int n, int k, SlabOutcome& outcome) {
+    SlabHeader header{outcome.failed ? 1 : 0, outcome.entryDistance,
+                      static_cast<std::int64_t>(outcome.messages.size())};
+    share.send({{&header, sizeof header}});
+    share.send(slabParts(field, n, k, outcome.messages));
+}
 }  // namespace
 
 template <class Triangle>
 int sweepDistanceField(const ClosestTriangleSearch<Triangle>& search, const SweepGrid& grid,
-                       ComputedDistanceField& field, int threads) {
+                       ComputedDistanceField& field, int threads, const ProcessShare& share) {
     const int slabs = grid.resolution + 1;
-    SlabSchedule schedule(slabs);
+    const std::vector<int> own = share.ownBlocks(slabs);
+    SlabSchedule schedule(slabs, own);
     std::vector<std::thread> workers;
-    for (int t = 0; t < std::max(1, std::min(threads, slabs)); ++t) {
+    for (int t = 0; t < std::max(1, std::min<int>(threads, own.size())); ++t) {
         workers.emplace_back([&] {
             SlabSweeper<Triangle> sweeper(search, grid, field);
             for (int k = schedule.take(); k >= 0; k = schedule.take()) {
@@ -183,22 +224,40 @@ int sweepDistanceField(const ClosestTriangleSearch<Triangle>& search, const Swee
             }
         });
     }
+    // The other processes send their slabs in order and leave the checks to
+    // process 0, which sees each slab as the single walk would.
+    if (!share.isMain()) {
+        for (int k : own) sendSlab(share, field, grid.resolution, k, schedule.wait(k));
+        for (std::thread& w : workers) w.join();
+        return 0;
+    }
     SlabSweeper<Triangle> checker(search, grid, field);
-    int failedSlab = -1;
+    ProgressBar bar("Distance field");
+    bar.update(0, slabs);
+    int failedSlab = -1, status = 0;
     for (int k = 0; k < slabs && failedSlab < 0; ++k) {
-        SlabOutcome& outcome = schedule.wait(k);
+        SlabOutcome received;
+        if (!share.mine(k)) {
+            if (std::string e = receiveSlab(share, field, grid.resolution, k, received); !e.empty()) {
+                bar.message("Error: " + e + ".\n");
+                status = 5;
+                break;
+            }
+        }
+        SlabOutcome& outcome = share.mine(k) ? schedule.wait(k) : received;
         if (k > 0) checker.rerunIfGuessedWrong(k, outcome);
-        std::fputs(outcome.messages.c_str(), stdout);
+        if (!outcome.messages.empty()) bar.message(outcome.messages);
         if (outcome.failed) {
             failedSlab = k;
-            schedule.cancel();
+            status = 3;
         } else {
-            std::printf("%d ", k);
+            bar.update(k + 1, slabs);
         }
-        std::fflush(stdout);
     }
+    bar.finish();
+    if (status != 0) schedule.cancel();
     for (std::thread& w : workers) w.join();
-    if (failedSlab < 0) return 0;
+    if (failedSlab < 0) return status;
     // The single walk never reached the slabs after the failure: leave them
     // unset, whatever other threads computed there.
     std::size_t firstUnreached = vertexIndex(grid.resolution, 0, 0, failedSlab + 1);
@@ -209,6 +268,7 @@ int sweepDistanceField(const ClosestTriangleSearch<Triangle>& search, const Swee
 }
 
 template int sweepDistanceField<CollisionTriangle>(const ClosestTriangleSearch<CollisionTriangle>&, const SweepGrid&,
-                                                   ComputedDistanceField&, int);
+                                                   ComputedDistanceField&, int, const ProcessShare&);
 template int sweepDistanceField<PseudonormalTriangle>(const ClosestTriangleSearch<PseudonormalTriangle>&,
-                                                      const SweepGrid&, ComputedDistanceField&, int);
+                                                      const SweepGrid&, ComputedDistanceField&, int,
+                                                      const ProcessShare&);

@@ -11,6 +11,7 @@
 
 #include "geometry/closestTriangleSearch.h"
 #include "geometry/distanceFieldComputation.h"
+#include "io/processShare.h"
 
 struct SweepGrid {
     int resolution;
@@ -21,8 +22,13 @@ struct SweepGrid {
 
 // 0, or 3 when no triangle was found within the guaranteed radius (the
 // values the single walk computed before it stay, the others are 0, for any
-// number of threads). field.values (and
-// field.closestPoints when not empty) must already have their sizes.
+// number of threads), or 5 when another process of the job failed (its
+// error printed). field.values (and field.closestPoints when not empty)
+// must already have their sizes.
+//
+// Shared among processes, each computes the slabs it owns; the others send
+// theirs to process 0 in slab order and return 0, and process 0 checks and
+// prints every slab as above, so its field is the single process's.
 template <class Triangle>
 int sweepDistanceField(const ClosestTriangleSearch<Triangle>& search, const SweepGrid& grid,
-                       ComputedDistanceField& field, int threads);
+                       ComputedDistanceField& field, int threads, const ProcessShare& share = {});

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class ProgressBar;
+
 struct Modes {
     Eigen::MatrixXd U;            // 3n x r, zero rows at fixed vertices
     Eigen::VectorXd eigenvalues;  // omega^2, ascending
@@ -23,5 +25,7 @@ Eigen::SparseMatrix<double> restrictToFree(const Eigen::SparseMatrix<double>& A,
 
 // fixed: one flag per vertex. Returns an empty string or the reason of a
 // failure (no free vertex, too few degrees of freedom, no convergence).
+// bar, when given, shows the factorisation and the eigen-solve (counted in
+// solves) as phases.
 std::string computeModes(const Eigen::SparseMatrix<double>& K, const Eigen::VectorXd& lumpedMass,
-                         const std::vector<bool>& fixed, int r, Modes& modes);
+                         const std::vector<bool>& fixed, int r, Modes& modes, ProgressBar* bar = nullptr);

@@ -3,6 +3,8 @@
 #include <Eigen/SparseCholesky>
 #include <cmath>
 
+#include "io/progressBar.h"
+
 namespace {
 // The quadratic part of the internal force, exactly: the odd (linear and
 // cubic) terms cancel in f(w) + f(-w).
@@ -22,12 +24,14 @@ void orthogonalise(Eigen::VectorXd& v, const Eigen::MatrixXd& U, const Eigen::Ve
 std::string appendModalDerivatives(const TetMesh& mesh, const ElementGeometry& geometry,
                                    const ElasticMaterial& material, const Eigen::SparseMatrix<double>& K,
                                    const Eigen::VectorXd& lumpedMass, const std::vector<bool>& fixed, int count,
-                                   Modes& modes) {
+                                   Modes& modes, ProgressBar* bar) {
     const int numDofs = static_cast<int>(K.rows());
     int numFree = 0;
     const std::vector<int> freeIndex = freeDofIndex(fixed, numDofs, numFree);
+    if (bar) bar->phase("factorisation for the derivatives"), bar->update(0, 1);
     Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> factor(restrictToFree(K, freeIndex, numFree));
     if (factor.info() != Eigen::Success) return "the stiffness matrix of the anchored object is singular";
+    if (bar) bar->update(1, 1), bar->phase("derivatives"), bar->update(0, count);
 
     const int numLinear = static_cast<int>(modes.U.cols());
     Eigen::MatrixXd U = modes.U;
@@ -56,6 +60,7 @@ std::string appendModalDerivatives(const TetMesh& mesh, const ElementGeometry& g
             if (!(after > dependent * before)) continue;
             U.conservativeResize(Eigen::NoChange, U.cols() + 1);
             U.col(U.cols() - 1) = psi / after;
+            if (bar) bar->update(U.cols() - numLinear, count);
         }
     if (U.cols() < numLinear + count) return "the modes have fewer independent derivatives than asked for";
     modes.U = std::move(U);

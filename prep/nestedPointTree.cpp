@@ -9,10 +9,13 @@
 #include <unordered_map>
 
 #include "io/fileHandle.h"
+#include "prep/blockParallel.h"
 
 namespace {
 // 21 bits per axis keep a cell key in 64 bits.
 constexpr int kMaxDepth = 21;
+// Points per block of work for the threads.
+constexpr int kPointsPerBlock = 4096;
 
 struct CellGrid {
     Vec3d origin;
@@ -38,21 +41,53 @@ CellGrid boundingCells(const std::vector<Vec3d>& points) {
     return {lo, size > 0 ? size * 1.000001 : 1.0};
 }
 
-// For every point, the point that represents its cell at this depth.
+// For every point, the point that represents its cell at this depth: the
+// lowest-ranked of the cell. Each thread finds the best point of the cells
+// in its blocks; the lowest rank wins the merge whatever its order.
 std::vector<int> cellRepresentatives(const std::vector<Vec3d>& points, const std::vector<int>& rank,
-                                     const CellGrid& grid, int depth) {
-    std::unordered_map<std::uint64_t, int> best;
-    for (int p = 0; p < static_cast<int>(points.size()); ++p) {
-        auto [it, inserted] = best.try_emplace(grid.key(points[p], depth), p);
+                                     const CellGrid& grid, int depth, int threads) {
+    const int n = static_cast<int>(points.size());
+    std::vector<std::uint64_t> keys(n);
+    forEachRange(n, kPointsPerBlock, threads, [&](int begin, int end) {
+        for (int p = begin; p < end; ++p) keys[p] = grid.key(points[p], depth);
+    });
+    const int numBlocks = (n + kPointsPerBlock - 1) / kPointsPerBlock;
+    std::vector<std::unordered_map<std::uint64_t, int>> best(blockWorkers(numBlocks, threads));
+    auto keep = [&](std::unordered_map<std::uint64_t, int>& cells, std::uint64_t key, int p) {
+        auto [it, inserted] = cells.try_emplace(key, p);
         if (!inserted && rank[p] < rank[it->second]) it->second = p;
-    }
-    std::vector<int> representative(points.size());
-    for (int p = 0; p < static_cast<int>(points.size()); ++p) representative[p] = best[grid.key(points[p], depth)];
+    };
+    forEachBlock(numBlocks, threads, [&](int b, int worker) {
+        for (int p = b * kPointsPerBlock; p < std::min(n, (b + 1) * kPointsPerBlock); ++p) keep(best[worker], keys[p], p);
+    });
+    for (std::size_t w = 1; w < best.size(); ++w)
+        for (const auto& [key, p] : best[w]) keep(best[0], key, p);
+    std::vector<int> representative(n);
+    forEachRange(n, kPointsPerBlock, threads, [&](int begin, int end) {
+        for (int p = begin; p < end; ++p) representative[p] = best[0].find(keys[p])->second;
+    });
     return representative;
+}
+
+// Every point is a leaf of the last level: each ancestor's sphere widens to
+// it. Each thread widens its own copy of the radii; the largest wins.
+void widenRadii(const std::vector<Vec3d>& points, const std::vector<int>& nodeOfPoint, int threads,
+                std::vector<TreeNode>& nodes) {
+    const int n = static_cast<int>(points.size());
+    const int numBlocks = (n + kPointsPerBlock - 1) / kPointsPerBlock;
+    std::vector<std::vector<double>> radius(blockWorkers(numBlocks, threads), std::vector<double>(nodes.size(), 0.0));
+    forEachBlock(numBlocks, threads, [&](int b, int worker) {
+        std::vector<double>& own = radius[worker];
+        for (int p = b * kPointsPerBlock; p < std::min(n, (b + 1) * kPointsPerBlock); ++p)
+            for (int node = nodeOfPoint[p]; node >= 0; node = nodes[node].parent)
+                own[node] = std::max(own[node], norm(points[p] - points[nodes[node].centerPoint]));
+    });
+    for (std::size_t node = 0; node < nodes.size(); ++node)
+        for (const std::vector<double>& own : radius) nodes[node].restRadius = std::max(nodes[node].restRadius, own[node]);
 }
 }  // namespace
 
-NestedPointTree buildNestedPointTree(const std::vector<Vec3d>& points, double totalSurfaceArea) {
+NestedPointTree buildNestedPointTree(const std::vector<Vec3d>& points, double totalSurfaceArea, int threads) {
     const int n = static_cast<int>(points.size());
     NestedPointTree tree;
     tree.numPoints = n;
@@ -71,7 +106,7 @@ NestedPointTree buildNestedPointTree(const std::vector<Vec3d>& points, double to
         if (last)
             std::iota(rep.begin(), rep.end(), 0);
         else
-            rep = cellRepresentatives(points, rank, grid, depth);
+            rep = cellRepresentatives(points, rank, grid, depth, threads);
         int count = 0;
         for (int p = 0; p < n; ++p) count += rep[p] == p;
         if (count > previousCount) {  // a level that adds nothing is skipped
@@ -108,12 +143,7 @@ NestedPointTree buildNestedPointTree(const std::vector<Vec3d>& points, double to
         tree.nodesPerLevel.push_back(static_cast<int>(members.size()));
     }
 
-    // Every point is a leaf of the last level: widen each ancestor's sphere to it.
-    for (int p = 0; p < n; ++p)
-        for (int node = nodeOfPoint[p]; node >= 0; node = tree.nodes[node].parent) {
-            double d = norm(points[p] - points[tree.nodes[node].centerPoint]);
-            tree.nodes[node].restRadius = std::max(tree.nodes[node].restRadius, d);
-        }
+    widenRadii(points, nodeOfPoint, threads, tree.nodes);
     return tree;
 }
 

@@ -26,7 +26,8 @@ struct NestedPointTree {
     std::vector<TreeNode> nodes;  // level by level, node 0 the root
 };
 
-NestedPointTree buildNestedPointTree(const std::vector<Vec3d>& points, double totalSurfaceArea);
+// The same tree whatever the number of threads.
+NestedPointTree buildNestedPointTree(const std::vector<Vec3d>& points, double totalSurfaceArea, int threads = 1);
 
 // Writes the tree file (branching factor -1: built from explicit levels).
 // An empty string or the reason it failed.

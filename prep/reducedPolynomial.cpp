@@ -3,15 +3,16 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "io/fileHandle.h"
+#include "prep/blockParallel.h"
 #include "reduced/polynomialIndex.h"
 
 namespace {
@@ -130,28 +131,46 @@ struct BlockAccumulator {
     }
 };
 
-// The sums over all elements: the threads take the blocks in turn, and each
-// block's sums join the total in block order, so the floating-point
-// additions are the same whatever the number of threads.
-Sums sumElements(const TetMesh& mesh, const ElementGeometry& geometry, const ElasticMaterial& material,
-                 const Eigen::MatrixXd& U, int threads, const std::function<void(int, int)>& progress) {
+std::vector<ProcessShare::Part> partsOf(Sums& sums) {
+    std::vector<ProcessShare::Part> parts;
+    for (Eigen::MatrixXd* m : {&sums.linear, &sums.quadratic, &sums.DD, &sums.Z})
+        parts.push_back({m->data(), static_cast<std::size_t>(m->size()) * sizeof(double)});
+    return parts;
+}
+
+// The sums over all elements. The threads take this process's blocks in
+// turn; this thread joins each block's sums to the total in block order
+// (on process 0, receiving the other processes' blocks in between; on the
+// others, sending them), so the floating-point additions are the same
+// whatever the number of threads and processes.
+std::string sumElements(const TetMesh& mesh, const ElementGeometry& geometry, const ElasticMaterial& material,
+                        const Eigen::MatrixXd& U, int threads, const std::function<void(int, int)>& progress,
+                        const ProcessShare& share, Sums& total) {
     const int r = static_cast<int>(U.cols());
     const int numTets = mesh.numTets();
     const int numBlocks = (numTets + kPolynomialBlock - 1) / kPolynomialBlock;
-    threads = std::clamp(threads, 1, std::max(numBlocks, 1));
-    Sums total(r);
+    const std::vector<int> own = share.ownBlocks(numBlocks);
+    const int workers = blockWorkers(static_cast<int>(own.size()), threads);
     // Allocated here, so that a failed allocation is reported like any other.
     std::vector<BlockAccumulator> accumulators;
-    accumulators.reserve(threads);
-    for (int i = 0; i < threads; ++i) accumulators.emplace_back(r);
+    accumulators.reserve(workers);
+    for (int i = 0; i < workers; ++i) accumulators.emplace_back(r);
+    std::optional<Sums> received;
+    if (share.isMain() && share.size > 1) received.emplace(r);
 
-    std::atomic<int> nextBlock{0};
+    // readyBlock[w]: the block whose sums worker w holds for this thread, -1 when none.
+    std::vector<int> readyBlock(workers, -1);
+    bool stop = false;
     std::mutex mutex;
-    std::condition_variable blockAdded;
-    int nextToAdd = 0;
-    auto work = [&](BlockAccumulator& acc) {
-        for (int b = nextBlock.fetch_add(1, std::memory_order_relaxed); b < numBlocks;
-             b = nextBlock.fetch_add(1, std::memory_order_relaxed)) {
+    std::condition_variable changed;
+    std::thread computing([&] {
+        forEachBlock(static_cast<int>(own.size()), workers, [&](int i, int worker) {
+            const int b = own[i];
+            BlockAccumulator& acc = accumulators[worker];
+            {
+                std::lock_guard lock(mutex);
+                if (stop) return;
+            }
             acc.sums.setZero();
             const int end = std::min(numTets, (b + 1) * kPolynomialBlock);
             for (int t = b * kPolynomialBlock; t < end; ++t)
@@ -159,19 +178,40 @@ Sums sumElements(const TetMesh& mesh, const ElementGeometry& geometry, const Ela
                                material.mu());
             acc.flush();
             std::unique_lock lock(mutex);
-            blockAdded.wait(lock, [&] { return nextToAdd == b; });
-            total.add(acc.sums);
-            ++nextToAdd;
-            if (progress) progress(end, numTets);
-            blockAdded.notify_all();
-        }
-    };
+            readyBlock[worker] = b;
+            changed.notify_all();
+            changed.wait(lock, [&] { return readyBlock[worker] < 0 || stop; });
+        });
+    });
+    std::string error;
     if (progress) progress(0, numTets);
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i) workers.emplace_back(work, std::ref(accumulators[i]));
-    work(accumulators[0]);
-    for (std::thread& w : workers) w.join();
-    return total;
+    for (int b = 0; b < numBlocks && error.empty(); ++b) {
+        if (share.mine(b)) {
+            std::unique_lock lock(mutex);
+            int worker = -1;
+            changed.wait(lock, [&] {
+                worker = static_cast<int>(std::find(readyBlock.begin(), readyBlock.end(), b) - readyBlock.begin());
+                return worker < workers;
+            });
+            lock.unlock();  // the worker waits until its sums are taken
+            if (share.isMain()) total.add(accumulators[worker].sums);
+            else share.send(partsOf(accumulators[worker].sums));
+            lock.lock();
+            readyBlock[worker] = -1;
+            changed.notify_all();
+        } else if (share.isMain()) {
+            error = share.receive(share.owner(b), partsOf(*received));
+            if (error.empty()) total.add(*received);
+        }
+        if (progress && share.isMain()) progress(std::min(numTets, (b + 1) * kPolynomialBlock), numTets);
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    computing.join();
+    return error;
 }
 
 // Coefficient of the monomial q_a q_b q_c (a <= b <= c): the unsymmetrised
@@ -186,13 +226,15 @@ double foldedCubic(const Sums& acc, int l, int a, int b, int c) {
 }
 }  // namespace
 
-ReducedPolynomial computeReducedPolynomial(const TetMesh& mesh, const ElementGeometry& geometry,
-                                          const ElasticMaterial& material, const Eigen::MatrixXd& U, double scale,
-                                          int threads, const std::function<void(int, int)>& progress) {
+std::string computeReducedPolynomial(const TetMesh& mesh, const ElementGeometry& geometry,
+                                     const ElasticMaterial& material, const Eigen::MatrixXd& U, double scale,
+                                     int threads, const std::function<void(int, int)>& progress,
+                                     const ProcessShare& share, ReducedPolynomial& p) {
     const int r = static_cast<int>(U.cols());
-    const Sums acc = sumElements(mesh, geometry, material, U, threads, progress);
+    Sums acc(r);
+    if (std::string e = sumElements(mesh, geometry, material, U, threads, progress, share, acc); !e.empty()) return e;
+    if (!share.isMain()) return {};
 
-    ReducedPolynomial p;
     p.r = r;
     const int nQ = numPairs(r), nC = numTriples(r);
     p.linear.resize(static_cast<std::size_t>(r) * r);
@@ -209,6 +251,14 @@ ReducedPolynomial computeReducedPolynomial(const TetMesh& mesh, const ElementGeo
                         scale * foldedCubic(acc, l, a, b, c);
             }
     }
+    return {};
+}
+
+ReducedPolynomial computeReducedPolynomial(const TetMesh& mesh, const ElementGeometry& geometry,
+                                          const ElasticMaterial& material, const Eigen::MatrixXd& U, double scale,
+                                          int threads, const std::function<void(int, int)>& progress) {
+    ReducedPolynomial p;
+    computeReducedPolynomial(mesh, geometry, material, U, scale, threads, progress, ProcessShare{}, p);
     return p;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "io/processShare.h"
 #include "prep/stvkMaterial.h"
 
 struct ReducedPolynomial {
@@ -24,10 +25,18 @@ constexpr int kPolynomialBlock = 256;
 
 // `threads` (at least 1) share the blocks; each holds its own block sums,
 // two r^4 matrices (about 200 MB at r = 60). progress(done, total) is
-// called as blocks complete, from one thread at a time.
+// called as blocks complete, from the calling thread.
 ReducedPolynomial computeReducedPolynomial(const TetMesh& mesh, const ElementGeometry& geometry,
                                           const ElasticMaterial& material, const Eigen::MatrixXd& U, double scale,
                                           int threads = 1, const std::function<void(int, int)>& progress = {});
+// The same with the blocks shared among the processes of a job: process 0
+// receives the others' block sums (one more r^4 pair) and fills p; the
+// others send theirs and leave p empty. An empty string, or the error of a
+// process that failed.
+std::string computeReducedPolynomial(const TetMesh& mesh, const ElementGeometry& geometry,
+                                     const ElasticMaterial& material, const Eigen::MatrixXd& U, double scale,
+                                     int threads, const std::function<void(int, int)>& progress,
+                                     const ProcessShare& share, ReducedPolynomial& p);
 
 // Writes the cubic polynomial file; an empty string or the reason it failed.
 std::string writeCubicPolynomial(const char* path, const ReducedPolynomial& polynomial);

@@ -5,11 +5,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <thread>
+#include <new>
+#include <optional>
 
 #include "geometry/distanceFieldComputation.h"
 #include "geometry/distanceGrid.h"
 #include "geometry/fastDistanceField.h"
+#include "io/progressBar.h"
+#include "prep/blockParallel.h"
+#include "prep/cluster.h"
 #include "prep/configFiles.h"
 #include "prep/demoTrajectory.h"
 #include "prep/firstTouch.h"
@@ -19,7 +23,6 @@
 #include "prep/objWriter.h"
 #include "prep/pointShell.h"
 #include "prep/pressResponse.h"
-#include "prep/progressBar.h"
 #include "prep/reducedPolynomial.h"
 #include "prep/rigidTool.h"
 #include "prep/sceneFiles.h"
@@ -106,21 +109,43 @@ struct Work {
     std::string path(const char* name) const { return dir + "/" + name; }
 };
 
+// Rank 0 sends the volume mesh and the modes to the other ranks of a job
+// (nothing to do alone); they receive them with the same calls.
+void shareMesh(TetMesh& mesh) {
+    cluster::broadcast(mesh.vertices);
+    cluster::broadcast(mesh.tets);
+}
+
+void shareModes(Eigen::MatrixXd& U) {
+    long long size[2] = {U.rows(), U.cols()};
+    cluster::broadcast(size, sizeof size);
+    U.resize(size[0], size[1]);
+    cluster::broadcast(U.data(), static_cast<std::size_t>(U.size()) * sizeof(double));
+}
+
+void boundingBox(const TetMesh& mesh, Vec3d& lo, Vec3d& hi) {
+    lo = hi = mesh.vertices[0];
+    for (const Vec3d& v : mesh.vertices)
+        for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
+}
+
 std::string solveModes(Work& w, PrepSummary& s) {
+    ProgressBar bar("Modes");
+    bar.phase("assembly");
+    bar.update(0, 1);
     w.geometry = computeElementGeometry(w.mesh);
     w.fixed = fixedVertices(w.o, w.mesh, s.numFixed);
     w.stiffness = assembleStiffness(w.mesh, w.geometry, w.o.material);
     const Eigen::SparseMatrix<double>& K = w.stiffness;
     Eigen::VectorXd mass = assembleLumpedMass(w.mesh, w.geometry, w.o.material);
-    ProgressBar bar("Modes");
-    bar.update(0, 1);
-    std::string error = computeModes(K, mass, w.fixed, w.o.modes - w.o.derivatives, w.modes);
-    bar.update(1, 2);
+    bar.update(1, 1);
+    std::string error = computeModes(K, mass, w.fixed, w.o.modes - w.o.derivatives, w.modes, &bar);
     if (error.empty() && w.o.derivatives > 0)
-        error = appendModalDerivatives(w.mesh, w.geometry, w.o.material, K, mass, w.fixed, w.o.derivatives, w.modes);
-    bar.update(2, 2);
+        error = appendModalDerivatives(w.mesh, w.geometry, w.o.material, K, mass, w.fixed, w.o.derivatives, w.modes,
+                                       &bar);
     bar.finish();
     if (!error.empty()) return error;
+    shareModes(w.modes.U);
     Eigen::VectorXd f = w.modes.frequencies();
     s.numModes = static_cast<int>(w.modes.U.cols());
     s.frequencies.assign(f.data(), f.data() + f.size());
@@ -135,20 +160,22 @@ std::string solveModes(Work& w, PrepSummary& s) {
 std::string writePolynomial(Work& w, const PrepSummary& s) {
     ProgressBar bar("Reduced polynomial");
     const double baseFrequency = s.frequencies[0];
-    const int threads = w.o.threads > 0 ? w.o.threads : static_cast<int>(std::thread::hardware_concurrency());
-    ReducedPolynomial p = computeReducedPolynomial(w.mesh, w.geometry, w.o.material, w.modes.U,
-                                                   1.0 / (baseFrequency * baseFrequency), threads,
-                                                   [&](int done, int total) { bar.update(done, total); });
+    ReducedPolynomial p;
+    std::string e = computeReducedPolynomial(w.mesh, w.geometry, w.o.material, w.modes.U,
+                                             1.0 / (baseFrequency * baseFrequency), threadsOrCores(w.o.threads),
+                                             [&](int done, int total) { bar.update(done, total); }, cluster::share(),
+                                             p);
     bar.finish();
-    return writeCubicPolynomial(w.path("deformable.cubic").c_str(), p);
+    return e.empty() ? writeCubicPolynomial(w.path("deformable.cubic").c_str(), p) : e;
 }
 
 std::string writePointShell(Work& w, PrepSummary& s) {
-    w.shell = samplePointShell(w.surface, w.o.points);
+    const int threads = threadsOrCores(w.o.threads);
+    w.shell = samplePointShell(w.surface, w.o.points, threads);
     s.numPoints = w.shell.size();
-    w.pointU = pointShellModes(w.shell, w.surface, w.surfaceU);
+    w.pointU = pointShellModes(w.shell, w.surface, w.surfaceU, threads);
     const Eigen::MatrixXd& Up = w.pointU;
-    Eigen::MatrixXd C = normalCorrection(w.shell, w.surface, w.surfaceU);
+    Eigen::MatrixXd C = normalCorrection(w.shell, w.surface, w.surfaceU, threads);
     std::string e = writeObj(w.path("pointShell.obj").c_str(), w.shell.positions, {});
     // The system negates the normals it loads; the file holds the outward ones.
     if (e.empty()) e = writeNormalsFile(w.path("pointShell.normals"), w.shell.normals);
@@ -158,10 +185,20 @@ std::string writePointShell(Work& w, PrepSummary& s) {
 }
 
 std::string writeTree(Work& w, PrepSummary& s) {
-    NestedPointTree tree = buildNestedPointTree(w.shell.positions, w.surface.totalArea());
+    NestedPointTree tree = buildNestedPointTree(w.shell.positions, w.surface.totalArea(), threadsOrCores(w.o.threads));
     s.numTreeLevels = static_cast<int>(tree.nodesPerLevel.size());
     s.numTreeNodes = static_cast<int>(tree.nodes.size());
     return writeTreeFile(w.path("pointShell.bdtree").c_str(), tree);
+}
+
+// Every rank computes its share of the field's slabs; rank 0's field is
+// the whole one.
+std::string computeToolField(const PrepOptions& o, const PolygonMesh& tool, DistanceGrid& field) {
+    setDistanceFieldThreads(o.threads);
+    setDistanceFieldShare(cluster::share());
+    if (int code = field.buildSignedField(tool, o.fieldResolution, 80, 10); code != 0)
+        return "the tool's distance field could not be computed (code " + std::to_string(code) + ")";
+    return {};
 }
 
 std::string writeRigidTool(Work& w, PrepSummary& s) {
@@ -178,10 +215,8 @@ std::string writeRigidTool(Work& w, PrepSummary& s) {
             triangles.push_back({f[0].positionIndex, f[1].positionIndex, f[2].positionIndex});
     std::string e = writeShadedObj(w.path("tool.obj"), vertices, triangles, kToolMaterial);
     if (!e.empty()) return e;
-    setDistanceFieldThreads(w.o.threads);
     DistanceGrid field;
-    if (int code = field.buildSignedField(tool, w.o.fieldResolution, 80, 10); code != 0)
-        return "the tool's distance field could not be computed (code " + std::to_string(code) + ")";
+    if (std::string e = computeToolField(w.o, tool, field); !e.empty()) return e;
     s.fieldResolution = w.o.fieldResolution;
     w.voxelSize = field.gridSpacing()[0];
     const Vec3d extent = w.hi - w.lo;
@@ -257,24 +292,68 @@ int runSteps(Work& w, PrepSummary& s) {
         std::string e = makeVolumeMesh(o, w.dir, w.mesh);
         s.numVertices = w.mesh.numVertices();
         s.numTets = w.mesh.numTets();
+        if (e.empty()) shareMesh(w.mesh);
         return e;
     });
     ok = ok && step(s, "Linear modes", [&] { return solveModes(w, s); });
-    if (ok) {
-        w.lo = w.hi = w.mesh.vertices[0];
-        for (const Vec3d& v : w.mesh.vertices)
-            for (int a = 0; a < 3; ++a) w.lo[a] = std::min(w.lo[a], v[a]), w.hi[a] = std::max(w.hi[a], v[a]);
-    }
+    if (ok) boundingBox(w.mesh, w.lo, w.hi);
     ok = ok && step(s, "Reduced polynomial", [&] { return writePolynomial(w, s); });
     ok = ok && step(s, "Point shell", [&] { return writePointShell(w, s); });
     ok = ok && step(s, "BD-Tree", [&] { return writeTree(w, s); });
     ok = ok && step(s, "Rigid tool and distance field", [&] { return writeRigidTool(w, s); });
     ok = ok && step(s, "Configuration, sound and trajectory", [&] { return writeConfiguration(w, s); });
+    if (ok && cluster::size() > 1) {
+        // The scene is written only when every rank has done its part.
+        if (std::string e = cluster::receiveFinal(); !e.empty()) {
+            std::fprintf(stderr, "Error: %s.\n", e.c_str());
+            ok = false;
+        }
+    }
     return ok ? 0 : 1;
+}
+
+// A rank other than 0: its share of the polynomial's blocks and the field's
+// slabs, from the mesh and the modes rank 0 sends; the polynomial's scale
+// and everything else are rank 0's.
+std::string computeShare(const PrepOptions& o) {
+    TetMesh mesh;
+    shareMesh(mesh);
+    Eigen::MatrixXd U;
+    shareModes(U);
+    ReducedPolynomial unused;
+    std::string e = computeReducedPolynomial(mesh, computeElementGeometry(mesh), o.material, U, 1.0,
+                                             threadsOrCores(o.threads), {}, cluster::share(), unused);
+    if (!e.empty()) return e;
+    Vec3d lo, hi;
+    boundingBox(mesh, lo, hi);
+    std::optional<PolygonMesh> tool;
+    if (e = makeTool(o.tool, hi - lo, tool); !e.empty()) return e;
+    DistanceGrid field;
+    return computeToolField(o, *tool, field);
+}
+
+// Ends the job after rank 0's failure, reported already: the other ranks
+// stop too.
+int endJobAfterFailure() {
+    if (cluster::size() > 1) {
+        std::fprintf(stderr, "Error: rank 0 failed; the job stops and writes no scene.\n");
+        cluster::abortJob();
+    }
+    return 1;
 }
 }  // namespace
 
 int prepareScene(const PrepOptions& o, PrepSummary& summary) {
+    if (cluster::rank() != 0) {
+        std::string e;
+        try {
+            e = computeShare(o);
+        } catch (const std::bad_alloc&) {
+            e = "out of memory";
+        }
+        cluster::sendFinal(e);
+        return e.empty() ? 0 : 1;  // rank 0 ends the job after a failure
+    }
     std::string out = fs::path(o.out).lexically_normal().string();
     if (!out.empty() && out.back() == '/') out.pop_back();
     // The destination is checked before any work, even reading the input.
@@ -287,7 +366,7 @@ int prepareScene(const PrepOptions& o, PrepSummary& summary) {
     }
     if (!e.empty()) {
         std::fprintf(stderr, "Error: %s.\n", e.c_str());
-        return 1;
+        return endJobAfterFailure();
     }
     int status = runSteps(w, summary);
     if (status == 0) {
@@ -298,7 +377,10 @@ int prepareScene(const PrepOptions& o, PrepSummary& summary) {
             status = 1;
         }
     }
-    if (status != 0) discardWorkFolder(w.dir);
+    if (status != 0) {
+        discardWorkFolder(w.dir);
+        return endJobAfterFailure();
+    }
     return status;
 }
 

@@ -33,7 +33,7 @@ struct PrepOptions {
     bool fixBelowGiven = false;
     ToolOptions tool;
     HapticParameters haptics;  // what the user gave; the rest is derived
-    int threads = 0;           // of the polynomial and the distance field; 0: one per core
+    int threads = 0;  // of the polynomial, point shell, tree and distance field; 0: one per core
     bool sound = true;
     bool deformableTool = false;  // the tool deforms too: deformable distance field mode
     DeformableToolOptions toolBody;  // with deformableTool
@@ -52,7 +52,9 @@ struct PrepSummary {
     DeformableToolSummary tool;  // with a deformable tool
 };
 
-// 0 on success; 1 after printing "Error: ..." on standard error.
+// 0 on success; 1 after printing "Error: ..." on standard error. In a job
+// of several processes (prep/cluster.h) rank 0 writes the scene and the
+// others compute their share; any failure ends the whole job.
 int prepareScene(const PrepOptions& options, PrepSummary& summary);
 
 void printSummary(const PrepSummary& summary, const std::string& out);

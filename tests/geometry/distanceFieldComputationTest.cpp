@@ -7,6 +7,7 @@
 #include "mesh/sphereMesh.h"
 #include "mesh/testMeshes.h"
 #include "support/captureStdout.h"
+#include "support/progressLines.h"
 #include "support/tempDir.h"
 
 #include <gmock/gmock.h>
@@ -15,10 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <regex>
 #include <type_traits>
 
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 Vec3d gridPoint(const DistanceGrid& g, int i, int j, int k) {
@@ -162,15 +165,21 @@ TEST(DistanceFieldComputation, UnitCubeOfResolutionTwo) {
                                  "Preparing to build the octree. Max triangle count per cell: 1 . Max depth: 5 .\n"));
     EXPECT_THAT(s.out, HasSubstr("Computing the distance field...\nCorners of the bounding box are:\n"
                                  "  [-0.2875 -0.2875 -0.2875]\n  [1.2875 1.2875 1.2875]\n"));
-    EXPECT_THAT(s.out, EndsWith("0 1 2 \nSigned distance field successfully computed...\n"));
-    EXPECT_THAT(u.out, EndsWith("0 1 2 \nUnsigned distance field successfully computed...\n"));
+    EXPECT_THAT(s.out, EndsWith("remaining 0:00\nSigned distance field successfully computed...\n"));
+    EXPECT_THAT(u.out, EndsWith("remaining 0:00\nUnsigned distance field successfully computed...\n"));
 }
 
-TEST(DistanceFieldComputation, ProgressPrintsEverySlab) {
+// Into a log the bar writes a line whenever another tenth of the slabs is
+// done: 0, 1, 2, 3 of 3 slabs here.
+TEST(DistanceFieldComputation, ProgressShowsTheSlabsDone) {
     DistanceGrid grid;
-    Outcome s = runCaptured([&] { return grid.buildSignedField(unitCubeMesh(), 3, 4, 4); });
+    Outcome s = runCaptured([&] { return grid.buildSignedField(unitCubeMesh(), 2, 4, 4); });
     ASSERT_EQ(s.status, 0);
-    EXPECT_THAT(s.out, EndsWith("\n0 1 2 3 \nSigned distance field successfully computed...\n"));
+    std::string percents;
+    std::regex line(R"(Distance field +(\d+)%  elapsed \d+:\d\d  remaining [0-9:?]+\n)");
+    for (std::sregex_iterator it(s.out.begin(), s.out.end(), line), end; it != end; ++it) percents += (*it)[1].str() + " ";
+    EXPECT_EQ(percents, "0 33 66 100 ") << s.out;
+    EXPECT_THAT(s.out, EndsWith("remaining 0:00\nSigned distance field successfully computed...\n"));
 }
 
 TEST(DistanceFieldComputation, RefusesOpenAndInconsistentMeshes) {
@@ -309,7 +318,7 @@ TEST(DistanceFieldComputation, ThreadCountChangesNothing) {
         request.closestPoints = true;
         Outcome r = runCaptured([&] { return computeSignedDistanceField(bumpy, request, fields[t]); });
         ASSERT_EQ(r.status, 0);
-        outputs[t] = r.out;
+        outputs[t] = withoutProgressLines(r.out);
     }
     for (int t = 1; t < 3; ++t) {
         EXPECT_EQ(outputs[t], outputs[0]);
@@ -383,7 +392,10 @@ TEST(DistanceFieldComputation, FailureKeepsWhatTheSingleWalkComputed) {
         ComputedDistanceField field;
         Outcome r = runCaptured([&] { return computeUnsignedDistanceField(mesh, request, field); });
         EXPECT_EQ(r.status, 3);
-        EXPECT_THAT(r.out, EndsWith(" 3 4 Internal error: did not find any triangle within the guaranteed radius.\n"));
+        // Slabs 0 to 4 of 7 were done: 71%.
+        EXPECT_THAT(r.out, HasSubstr("Distance field  71%"));
+        EXPECT_THAT(r.out, Not(HasSubstr("Distance field  85%")));
+        EXPECT_THAT(r.out, EndsWith("\nInternal error: did not find any triangle within the guaranteed radius.\n"));
         EXPECT_EQ(field.values, expected.values) << threads << " threads";
         EXPECT_EQ(field.closestPoints, expected.closestPoints) << threads << " threads";
     }

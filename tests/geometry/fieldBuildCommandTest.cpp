@@ -2,6 +2,7 @@
 
 #include "mesh/sphereMesh.h"
 #include "mesh/testMeshes.h"
+#include "support/progressLines.h"
 #include "support/runProgram.h"
 #include "support/tempDir.h"
 
@@ -33,7 +34,8 @@ TEST(FieldBuildCommand, BenchmarkMeshBuildsTheSameFileOnAnyThreadCount) {
     EXPECT_THAT(a.output, HasSubstr("Signed distance field successfully computed...\nWrote " + one + ".\n"));
     ProgramRun b = fieldTool("build " + obj + " " + two + " --signed --resolution 32 --threads 2");
     ASSERT_EQ(b.status, 0) << b.output;
-    EXPECT_EQ(b.output.substr(0, b.output.find("Wrote")), a.output.substr(0, a.output.find("Wrote")));
+    EXPECT_EQ(withoutProgressLines(b.output.substr(0, b.output.find("Wrote"))),
+              withoutProgressLines(a.output.substr(0, a.output.find("Wrote"))));
     std::string bytes = fileBytes(one);
     EXPECT_EQ(bytes.size(), 60u + 4u * 33 * 33 * 33);
     EXPECT_TRUE(bytes == fileBytes(two));

@@ -12,6 +12,7 @@
 #include "geometry/bdTreeRadiusCoefficients.h"
 #include "io/matrixFile.h"
 #include "mesh/polygonMesh.h"
+#include "prep/nestedPointTree.h"
 #include "prep/pointShell.h"
 #include "prep/shapeMeshing.h"
 #include "smallScene.h"
@@ -74,6 +75,52 @@ TEST(PointShellMatrices, NormalCorrectionFollowsTheDeformedTriangle) {
         Eigen::Vector3d change = actual - Eigen::Vector3d(shell.normals[p].x, shell.normals[p].y, shell.normals[p].z);
         // First order: the prediction's error is far below the change itself.
         EXPECT_LT((predicted - actual).norm(), 1e-2 * change.norm() + 1e-12) << "point " << p;
+    }
+}
+
+// Triangles, points and tree levels cut into several blocks (the last ones
+// partial): every value comes out the same, to the bit, on 1 and 3 threads.
+TEST(PointShellThreads, ShellMatricesAndTreeDoNotDependOnTheThreadCount) {
+    PrepOptions o;
+    o.shape = Shape::Blob;
+    o.elements = 16;
+    TetMesh mesh;
+    ASSERT_EQ(makeVolumeMesh(o, "", mesh), "");
+    TetSurface surface = extractSurface(mesh);
+    ASSERT_GT(surface.numTriangles(), 2 * 1024);
+    Eigen::MatrixXd U = Eigen::MatrixXd::Random(3 * mesh.numVertices(), 3);
+    Eigen::MatrixXd Us = surfaceModes(surface, U);
+    struct Made {
+        PointShell shell;
+        Eigen::MatrixXd Up, C;
+        NestedPointTree tree;
+    } made[2];
+    const int threads[2] = {1, 3};
+    for (int i = 0; i < 2; ++i) {
+        made[i].shell = samplePointShell(surface, 10007, threads[i]);
+        made[i].Up = pointShellModes(made[i].shell, surface, Us, threads[i]);
+        made[i].C = normalCorrection(made[i].shell, surface, Us, threads[i]);
+        made[i].tree = buildNestedPointTree(made[i].shell.positions, surface.totalArea(), threads[i]);
+    }
+    const Made &a = made[0], &b = made[1];
+    ASSERT_EQ(a.shell.size(), 10007);
+    ASSERT_EQ(b.shell.size(), 10007);
+    auto same = [](const Vec3d& x, const Vec3d& y) { return x.x == y.x && x.y == y.y && x.z == y.z; };
+    for (int p = 0; p < a.shell.size(); ++p) {
+        ASSERT_TRUE(same(a.shell.positions[p], b.shell.positions[p])) << p;
+        ASSERT_TRUE(same(a.shell.normals[p], b.shell.normals[p])) << p;
+        ASSERT_EQ(a.shell.triangle[p], b.shell.triangle[p]) << p;
+        ASSERT_EQ(a.shell.barycentric[p], b.shell.barycentric[p]) << p;
+    }
+    EXPECT_TRUE(a.Up == b.Up);
+    EXPECT_TRUE(a.C == b.C);
+    EXPECT_EQ(a.tree.nodesPerLevel, b.tree.nodesPerLevel);
+    ASSERT_EQ(a.tree.nodes.size(), b.tree.nodes.size());
+    for (std::size_t n = 0; n < a.tree.nodes.size(); ++n) {
+        const TreeNode &x = a.tree.nodes[n], &y = b.tree.nodes[n];
+        ASSERT_TRUE(x.level == y.level && x.centerPoint == y.centerPoint && x.restRadius == y.restRadius &&
+                    x.parent == y.parent && x.children == y.children)
+            << "node " << n;
     }
 }
 

@@ -129,16 +129,8 @@ std::string fileBytes(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The polynomial's elements (over a thousand: several blocks, the last one
-// partial) and the field's slabs are shared among the threads, and every
-// file comes out the same, byte for byte.
-TEST(PrepCommand, TheSceneIsTheSameWhateverTheNumberOfThreads) {
-    TempDir dir;
-    const std::string one = dir.file("one"), two = dir.file("two");
-    ProgramRun single = prep("bar" + kQuick + " --threads 1 --out " + one);
-    ASSERT_EQ(single.status, 0) << single.output;
-    ProgramRun shared = prep("bar" + kQuick + " --threads 2 --out " + two);
-    ASSERT_EQ(shared.status, 0) << shared.output;
+// Both scene folders hold the same files, byte for byte.
+void expectSameScene(const std::string& one, const std::string& two) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(one)) {
         if (!entry.is_regular_file()) continue;
@@ -151,6 +143,68 @@ TEST(PrepCommand, TheSceneIsTheSameWhateverTheNumberOfThreads) {
         files -= entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 0) << "the scenes hold different files";
     EXPECT_TRUE(std::filesystem::exists(two + "/deformable.cubic"));
+}
+
+// The polynomial's elements (over a thousand: several blocks, the last one
+// partial), the point shell's points and tree levels (several blocks too)
+// and the field's slabs are shared among the threads, and every file comes
+// out the same, byte for byte.
+TEST(PrepCommand, TheSceneIsTheSameWhateverTheNumberOfThreads) {
+    TempDir dir;
+    const std::string one = dir.file("one"), two = dir.file("two");
+    ProgramRun single = prep("bar" + kQuick + " --points 9000 --threads 1 --out " + one);
+    ASSERT_EQ(single.status, 0) << single.output;
+    ProgramRun shared = prep("bar" + kQuick + " --points 9000 --threads 2 --out " + two);
+    ASSERT_EQ(shared.status, 0) << shared.output;
+    expectSameScene(one, two);
+}
+
+// mpirun with two ranks on this machine (more ranks than free cores, and
+// allowed as root in these runs only), or the reason it cannot run.
+std::string mpiUnavailable() {
+#ifndef HAPTICSIM_MPI
+    return "hapticsim-prep was built without MPI";
+#else
+    if (runProgram("command -v mpirun >/dev/null", false).status != 0) return "mpirun is not installed";
+    return {};
+#endif
+}
+
+const std::string kMpirun = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 mpirun --oversubscribe ";
+
+// Two ranks share the polynomial's blocks and the field's slabs (each rank
+// also on two threads); rank 0 gathers them in order and writes the same
+// scene as one process does.
+TEST(PrepCommand, TwoRanksWriteTheSceneOfOneProcess) {
+    if (std::string why = mpiUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    const std::string one = dir.file("one"), two = dir.file("two");
+    const std::string options = "bar" + kQuick + " --points 9000 --field-resolution 32 --out ";
+    ProgramRun single = prep(options + one + " --threads 1");
+    ASSERT_EQ(single.status, 0) << single.output;
+    ProgramRun ranks = runProgram(kMpirun + "-n 2 " HAPTICSIM_BINARY_DIR "/hapticsim-prep " + options + two);
+    ASSERT_EQ(ranks.status, 0) << ranks.output;
+    EXPECT_NE(ranks.output.find("Scene written to " + two), std::string::npos) << ranks.output;
+    expectSameScene(one, two);
+}
+
+// Rank 1 runs where the tool's mesh (a relative path) is not: it fails,
+// rank 0 names it and the job ends without a scene, nor a half-made one.
+TEST(PrepCommand, AFailingRankEndsTheJobWithoutAScene) {
+    if (std::string why = mpiUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    dir.write("here/tool.obj", kCube);
+    std::filesystem::create_directory(dir.file("elsewhere"));
+    const std::string command =
+        HAPTICSIM_BINARY_DIR "/hapticsim-prep bar" + kQuick + " --tool tool.obj --out " + dir.file("scene");
+    ProgramRun run = runProgram(kMpirun + "-n 1 --wdir " + dir.file("here") + " " + command + " : -n 1 --wdir " +
+                                dir.file("elsewhere") + " " + command);
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Error: rank 1: cannot read tool.obj"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Scene written"), std::string::npos) << run.output;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_TRUE(entry.path().filename() == "here" || entry.path().filename() == "elsewhere")
+            << "left behind: " << entry.path();
 }
 
 // The number after `label` in a program's output, or NaN.

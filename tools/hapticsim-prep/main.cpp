@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/fatalErrors.h"
+#include "prep/cluster.h"
 #include "prep/scenePreparation.h"
 
 namespace {
@@ -51,7 +52,7 @@ void printUsage(std::FILE* out) {
                  "  --compliance C       deformableObjectCompliance (1)\n"
                  "  --damping-ratio Z    of the lowest and highest linear mode (0.1)\n"
                  "  --damping-mass A --damping-stiffness B   the Rayleigh coefficients themselves\n"
-                 "  --threads T          threads of the reduced polynomial and the distance field (one per core)\n"
+                 "  --threads T          threads of the polynomial, point shell, tree and distance field (one per core)\n"
                  "  --no-sound           write no sound configuration\n"
                  "  --deformable-tool    the held tool deforms too (deformable distance field mode), with\n"
                  "    --tool-young E --tool-poisson NU --tool-density RHO   its material (1e6 0.4 1000)\n"
@@ -191,16 +192,27 @@ int parseCommandLine(int argc, char** argv, PrepOptions& o) {
 }  // namespace
 
 int runPreparation(int argc, char** argv) {
+    // Under mpirun every rank parses the same command line.
+    cluster::join(argc, argv);
     PrepOptions options;
     int parsed = parseCommandLine(argc, argv, options);
-    if (parsed == 1) return 0;
+    if (parsed == 1) {
+        cluster::leave();
+        return 0;
+    }
     if (parsed == 2) {
         printUsage(stderr);
+        if (cluster::size() > 1) cluster::abortJob();
         return 2;
     }
     PrepSummary summary;
-    if (prepareScene(options, summary) != 0) return 1;
-    printSummary(summary, options.out);
+    if (prepareScene(options, summary) != 0) {
+        // A rank that failed waits here for rank 0 to report it and end the job.
+        cluster::leave();
+        return 1;
+    }
+    if (cluster::rank() == 0) printSummary(summary, options.out);
+    cluster::leave();
     return 0;
 }
 
