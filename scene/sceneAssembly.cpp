@@ -16,6 +16,7 @@ void run(const std::function<void()>& hook) {
 void setUpSoundControls(const SceneConfiguration& config, AssembledScene& scene, PanelContext& context) {
     if (!config.soundSimulation) return;
     setUpSound(config.soundConfigFilename, scene.haptic.numPoints, scene.sound);
+    scene.haptic.state->attachSound(scene.sound.modes.get(), scene.sound.nearestNeighbors.data());
     scene.soundControls.filters = scene.sound.filters;
     scene.soundControls.decayTimes = scene.sound.decayTimes;
     scene.soundControls.lastAppliedDecayScaling = scene.sound.decayTimeScaling;

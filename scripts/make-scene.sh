@@ -12,7 +12,7 @@ case "$size" in
   small)  shape="bar";  options="--young 2e7 --modes 10 --derivatives 3 --points 3000 --field-resolution 64" ;;
   medium) shape="blob"; options="--young 2000 --modes 20 --derivatives 4 --points 20000 --field-resolution 128 --tool ring" ;;
   large)  shape="blob"; options="--young 2000 --modes 30 --derivatives 4 --points 100000 --field-resolution 256 --tool ring" ;;
-  ddf)    shape="blob"; options="--young 2000 --modes 10 --derivatives 2 --points 5000 --field-resolution 64 --deformable-tool --tool-young 4000 --tool-modes 8" ;;
+  ddf)    shape="blob"; options="--young 2000 --modes 10 --derivatives 2 --points 5000 --field-resolution 64 --deformable-tool --tool-young 30000 --tool-modes 8" ;;
   *) echo "Usage: $0 <small|medium|large|ddf> [build dir]" >&2; exit 2 ;;
 esac
 tool="$build/hapticsim-prep"

@@ -86,11 +86,11 @@ void DeformableDistanceField::update(bool enabled, std::mutex& displayMutex) {
     }
 }
 
-void DeformableDistanceField::copyForDisplay(int d, std::mutex& displayMutex, float* positions,
-                                             float* gradients) const {
+void DeformableDistanceField::copyForDisplay(std::mutex& displayMutex, std::vector<std::vector<float>>& positions,
+                                             std::vector<std::vector<float>>& gradients) const {
     std::lock_guard<std::mutex> lock(displayMutex);
-    std::copy(displayPositions_[d].begin(), displayPositions_[d].end(), positions);
-    std::copy(displayGradients_[d].begin(), displayGradients_[d].end(), gradients);
+    positions = displayPositions_;
+    gradients = displayGradients_;
 }
 
 float DeformableDistanceField::domainDistance(DomainServo& d, const float y[3], float& best) {

@@ -76,9 +76,11 @@ public:
 
     // The display asks for the proxies (true while it draws them).
     void requestDisplayCopy(bool on) { displayRequested_.store(on, std::memory_order_relaxed); }
-    // Domain d's proxies and gradients of the last tick that copied them,
-    // in the held object's frame (3P and 9P floats), under displayMutex.
-    void copyForDisplay(int d, std::mutex& displayMutex, float* positions, float* gradients) const;
+    // Every domain's proxies and gradients of the last tick that copied
+    // them, in the held object's frame (3P and 9P floats per domain), under
+    // one hold of displayMutex, so that all domains show the same tick.
+    void copyForDisplay(std::mutex& displayMutex, std::vector<std::vector<float>>& positions,
+                        std::vector<std::vector<float>>& gradients) const;
 
     // q2 and the reduced forces; q2 under modalMutex.
     ReducedModelBuffers model;

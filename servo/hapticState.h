@@ -26,6 +26,7 @@
 #include "servo/recording.h"
 #include "servo/reducedModelBuffers.h"
 #include "servo/servoStatistics.h"
+#include "servo/soundData.h"
 #include "servo/switches.h"
 #include "servo/traversalBuffers.h"
 
@@ -62,6 +63,9 @@ public:
     // the field ready. The domains and the integrator outlive the state.
     void attachDeformableDistanceField(const std::vector<const DistanceFieldDomain*>& domains, int numModes,
                                        ReducedNewmarkSolver* fieldIntegrator, const float homePosition[3]);
+    // Stores the sound mesh's modes and the nearest-neighbour table (both
+    // outlive the state) and sizes the two per-mode arrays, zero.
+    void attachSound(const PaddedModalMatrix* soundModes, const int* nearestNeighbours);
     // Reads the normals file: a count line equal to the number of points,
     // then one "x y z" line per normal, stored negated. Errors exit with
     // status 1.
@@ -149,6 +153,7 @@ public:
     // The held object's deformable distance field; null outside that mode.
     // Its display copy of the proxies is taken under servoMutex.
     std::unique_ptr<DeformableDistanceField> deformableField;
+    SoundData sound;  // with a sound configuration
 
     std::mutex treeMutex, objectPoseMutex, devicePoseMutex, switchesMutex, modalMutex, contactListMutex,
         servoMutex, spareMutex;

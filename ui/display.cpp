@@ -12,6 +12,7 @@
 #include "graphics/sceneObjectRigid.h"
 #include "servo/hapticState.h"
 #include "ui/cameraView.h"
+#include "ui/domainDrawing.h"
 #include "scene/orbitCamera.h"
 #include "ui/overlayDraw.h"
 #include "ui/uiScene.h"
@@ -214,6 +215,7 @@ void drawDiagnostics(UiScene& ui) {
     if (ui.panel.displayBDTree && ui.tree) drawTreeSpheres(ui);
     if (ui.toggles.nodePoints && ui.tree) drawTreeNodes(ui, false);
     if (ui.toggles.nodeNormals && ui.tree) drawTreeNodes(ui, true);
+    drawDomains(ui);
     if (ui.toggles.axes) drawAxes();
 }
 

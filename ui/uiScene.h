@@ -74,6 +74,8 @@ struct UiScene {
     std::vector<int> spherePoints;
     std::vector<float> sphereRadii;
     std::vector<float> deformedPoints;  // 3 per point-shell point
+    // The domains' proxies (3 floats each) and gradients (9), one tick's.
+    std::vector<std::vector<float>> domainPositions, domainGradients;
 
     // Status and switches.
     DisplayToggles toggles;

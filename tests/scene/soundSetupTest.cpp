@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "reduced/paddedModalMatrix.h"
+#include "scene/sceneAssembly.h"
 #include "scene/soundSetup.h"
 #include "io/matrixFile.h"
 #include "support/captureStdout.h"
@@ -93,6 +95,28 @@ TEST(SoundSetUp, SmallSceneTunesOneFilterPerModeFromItsLowestFrequency) {
     // The first frequency becomes the desired lowest one; the rest keep
     // their ratios, so none falls below it.
     for (double f : sound.frequencies) EXPECT_GE(f, sound.frequencies[0] * (1 - 1e-9));
+}
+
+// The scene assembly hands the sound's modes and nearest-neighbour table to
+// the shared state, with a zero force and work value per sound mode.
+TEST(SoundSetUp, TheAssemblyAttachesTheSoundDataToTheState) {
+    SceneConfiguration config{};
+    PanelVariables variables;
+    PanelContext context{config, variables};
+    static AssembledScene scene;  // the state is published for the servo callback
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(HAPTICSIM_BINARY_DIR "/scenes/small");
+    captureStdout([&] {
+        readSceneConfiguration("scene.config", false, config);
+        assembleScene(config, scene, context);
+    });
+    std::filesystem::current_path(previous);
+    const SoundData& sound = scene.haptic.state->sound;
+    ASSERT_EQ(sound.modes, scene.sound.modes.get());
+    const std::size_t S = static_cast<std::size_t>(sound.modes->numModes());
+    EXPECT_EQ(sound.modalForces, std::vector<float>(S, 0.0f));
+    EXPECT_EQ(sound.modalWork, std::vector<float>(S, 0.0f));
+    EXPECT_EQ(sound.nearestNeighbours, scene.sound.nearestNeighbors.data());
 }
 
 // A valid set of two modes on a sound mesh of five vertices with one file

@@ -234,16 +234,24 @@ TEST(DeformableDistance, TheDisplayCopiesOneTicksProxies) {
     s.proxies = helixProxies(4);
     scalingModes(s);
     f.add(s);
+    s.proxies = helixProxies(3);
+    scalingModes(s);
+    f.add(s);
     DeformableDistanceField& field = f.build(1);
-    std::vector<float> positions(12), gradients(36);
+    std::vector<std::vector<float>> positions, gradients;
     f.setQ({1.0f});
-    field.copyForDisplay(0, f.displayMutex, positions.data(), gradients.data());
-    EXPECT_EQ(positions[0], 0.0f);  // not asked for yet
+    field.copyForDisplay(f.displayMutex, positions, gradients);
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions[0][0], 0.0f);  // not asked for yet
     field.requestDisplayCopy(true);
     f.setQ({1.0f});
-    field.copyForDisplay(0, f.displayMutex, positions.data(), gradients.data());
-    EXPECT_FLOAT_EQ(positions[0], 2.0f * s.proxies[0]);
-    EXPECT_FLOAT_EQ(gradients[8], 2.0f);
+    field.copyForDisplay(f.displayMutex, positions, gradients);
+    ASSERT_EQ(positions[1].size(), 9u);
+    ASSERT_EQ(gradients[1].size(), 27u);
+    EXPECT_FLOAT_EQ(positions[0][0], 2.0f * helixProxies(4)[0]);
+    EXPECT_FLOAT_EQ(positions[1][3], 2.0f * s.proxies[3]);
+    EXPECT_FLOAT_EQ(gradients[0][8], 2.0f);
+    EXPECT_FLOAT_EQ(gradients[1][26], 2.0f);
 }
 
 TEST(DeformableDistance, TheUpdateAndTheQueryAllocateNothing) {
