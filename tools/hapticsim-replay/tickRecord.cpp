@@ -93,8 +93,15 @@ void printFigures(const TickRecord& r, bool realtime, double periodSeconds) {
         newmark += r.newmarkMicros[i];
         lookups += r.pointLookups[i];
     }
+    // Medians as well: on a shared machine a preempted tick moves the mean.
+    std::vector<double> contactSorted(r.contactMicros.begin(), r.contactMicros.begin() + n),
+        newmarkSorted(r.newmarkMicros.begin(), r.newmarkMicros.begin() + n);
+    std::sort(contactSorted.begin(), contactSorted.end());
+    std::sort(newmarkSorted.begin(), newmarkSorted.end());
     std::printf("contact_us_mean: %.3f\n", contact / n);
+    std::printf("contact_us_p50: %.3f\n", nearestRank(contactSorted, 50));
     std::printf("newmark_us_mean: %.3f\n", newmark / n);
+    std::printf("newmark_us_p50: %.3f\n", nearestRank(newmarkSorted, 50));
     std::printf("tick_over_contact_and_newmark: %.4f\n", sum / (contact + newmark));
     std::printf("point_lookups_per_s: %.0f\n", contact > 0 ? lookups / (contact * 1e-6) : 0.0);
     if (r.state.deformableField == nullptr) return;
