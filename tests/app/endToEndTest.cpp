@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "io/matrixFile.h"
+#include "support/privateDisplay.h"
 #include "support/runProgram.h"
 #include "support/tempDir.h"
 
@@ -98,25 +99,6 @@ double drawnFraction(const Picture& p) {
         if (p.pixels.compare(i, 3, "\xff\xff\xff") != 0) drawn++;
     return p.pixels.empty() ? 0.0 : static_cast<double>(drawn) / (p.width * p.height);
 }
-
-// An X server for one test: no other test's windows, keys or clicks meet
-// this one's, whatever runs beside it.
-class PrivateDisplay {
-public:
-    explicit PrivateDisplay(const fs::path& folder)
-        : server_((fs::create_directories(folder), folder),
-                  "Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null") {
-        // -displayfd writes the display number once the server takes clients.
-        if (waitUntil([&] { return server_.output().find('\n') != std::string::npos; }, kStateSeconds))
-            name_ = ":" + server_.output().substr(0, server_.output().find('\n'));
-    }
-    ~PrivateDisplay() { server_.kill(); }
-    const std::string& name() const { return name_; }  // empty when the server never came up
-
-private:
-    BackgroundProgram server_;
-    std::string name_;
-};
 
 class Hapticsim {
 public:
@@ -326,7 +308,7 @@ Views heldRun(Scene& scene, const char* trajectory, const std::function<bool(Hap
               std::string& console) {
     Views v;
     scene.setDevice("trajectoryFile", trajectory);
-    PrivateDisplay display(scene.dir.path() / "xserver");
+    PrivateDisplay display(scene.dir.path() / "xserver", kStateSeconds);
     EXPECT_FALSE(display.name().empty());
     Hapticsim run(scene.dir.path(), display);
     EXPECT_TRUE(run.program().waitForOutput("Calibration complete.", kStartSeconds));
@@ -417,7 +399,7 @@ TEST_P(ExitPath, EndsWithItsStatus) {
     const ExitCase& c = GetParam();
     Scene scene;
     scene.setDevice("injectErrorAfterTicks", c.injectErrorAfterTicks);
-    PrivateDisplay display(scene.dir.path() / "xserver");
+    PrivateDisplay display(scene.dir.path() / "xserver", kStateSeconds);
     ASSERT_FALSE(display.name().empty());
     Hapticsim run(scene.dir.path(), display);
     ASSERT_TRUE(run.program().waitForOutput("Calibration complete.", kStartSeconds));

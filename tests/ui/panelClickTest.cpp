@@ -11,6 +11,9 @@
 
 #include "config/sceneConfiguration.h"
 #include "graphics/glContext.h"
+#include "graphics/glutDisplay.h"
+#include "support/privateDisplay.h"
+#include "support/tempDir.h"
 #include "ui/controlPanel.h"
 
 namespace {
@@ -25,9 +28,16 @@ void pump(ControlPanel& panel, int rounds) {
 }
 
 TEST(PanelWindow, EveryInstantXdotoolClickReachesItsButton) {
-    ASSERT_TRUE(createGLUTContext("panel click test")) << "the test needs an X display (Xvfb)";
+    // A display of its own: on the shared one, a window that another test
+    // opens over the panel would take some of the clicks.
+    TempDir dir;
+    PrivateDisplay display(dir.path() / "xserver", 60);
+    ASSERT_FALSE(display.name().empty()) << "the test needs Xvfb";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    ASSERT_TRUE(createGLUTContext("panel click test")) << "no connection to " << display.name();
     glutDisplayFunc([] {});  // the graphics window's; nothing to draw
-    SceneConfiguration scene;
+    SceneConfiguration scene{};  // the panel opens beside the graphics window's width
+    scene.windowWidth = 800;
     PanelVariables variables;
     PanelContext context{scene, variables};
     ControlPanel panel(context, glutGetWindow());
@@ -44,5 +54,7 @@ TEST(PanelWindow, EveryInstantXdotoolClickReachesItsButton) {
     while (clicks < kClicks && std::chrono::steady_clock::now() < deadline) pump(panel, 10);
     pump(panel, 20);
     EXPECT_EQ(clicks, kClicks);
+    // Closed while its server still runs: the server goes with `display`.
+    closeDisplay();
 }
 }  // namespace
