@@ -156,4 +156,30 @@ TEST_F(SameScene, ValueOutsideItsRangeIsClampedAlikeInBothAssemblies) {
     EXPECT_EQ(interactive, replayed);
 }
 
+// The deformable distance field mode: the interactive assembly sets up the
+// held object's field, its panel values and the second integrator as the
+// replay does, so the recordings (and the tool's deformation behind them)
+// agree bit for bit.
+TEST(SameSceneField, InteractiveAssemblyRecordsWhatTheReplayProgramRecords) {
+    TempDir dir;
+    const ProgramRun prep = runProgram(
+        "'" HAPTICSIM_BINARY_DIR "/hapticsim-prep' blob --young 2000 --modes 6 --derivatives 2 --points 2000 "
+        "--field-resolution 32 --deformable-tool --tool-young 4000 --tool-modes 4 --out '" + dir.file("scene") + "'");
+    ASSERT_EQ(prep.status, 0) << prep.output;
+    const ProgramRun run = runProgram("cd '" + dir.file("scene") + "' && '" HAPTICSIM_BINARY_DIR
+                                      "/hapticsim-replay' scene.config --ticks " + std::to_string(kTicks) +
+                                      " --out replay.matrix </dev/null");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("max_abs_q2: "), std::string::npos);
+    EXPECT_EQ(run.output.find("max_abs_q2: 0\n"), std::string::npos) << "the tool did not deform";
+    int rows = 0, columns = 0;
+    std::vector<float> replayed;
+    ASSERT_EQ(readMatrixFloat(dir.file("scene/replay.matrix").c_str(), rows, columns, replayed), 0);
+
+    InSceneFolder here(dir.file("scene"));
+    float damping = 0.0f;
+    const std::vector<float> interactive = interactiveRecording([](SceneConfiguration&) {}, damping);
+    EXPECT_EQ(interactive, replayed);
+}
+
 }  // namespace

@@ -104,8 +104,11 @@ TEST(SoundSetUp, TheAssemblyAttachesTheSoundDataToTheState) {
     PanelVariables variables;
     PanelContext context{config, variables};
     static AssembledScene scene;  // the state is published for the servo callback
+    // A copy: the assembly writes the tree's radius-correction file beside it.
+    TempDir dir;
+    std::filesystem::copy(HAPTICSIM_BINARY_DIR "/scenes/small", dir.path(), std::filesystem::copy_options::recursive);
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(HAPTICSIM_BINARY_DIR "/scenes/small");
+    std::filesystem::current_path(dir.path());
     captureStdout([&] {
         readSceneConfiguration("scene.config", false, config);
         assembleScene(config, scene, context);
