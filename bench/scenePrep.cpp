@@ -1,7 +1,7 @@
 // Scene preparation of the three demo scenes, step by step: each step's
 // seconds are reported as counters of one run (the large scene takes
 // minutes; select with --benchmark_filter). Then the reduced polynomial of
-// the large scene alone, on 1 and 2 threads.
+// the large scene alone, on 1 and 2 threads, and the big-input figures.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "prep/modalAnalysis.h"
 #include "prep/reducedPolynomial.h"
 #include "prep/scenePreparation.h"
 #include "prep/shapeMeshing.h"
@@ -59,7 +60,43 @@ void reducedPolynomial(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 
+// The big-input figures of doc/scaling.md: the polynomial's cost per element
+// at r = 30 and 60 (one thread, a small blob, a random basis), and the
+// modal analysis of a blob of 6 N^3 tetrahedra with 60 modes.
+void polynomialPerElement(benchmark::State& state) {
+    PrepOptions o = demoOptions(2);
+    o.elements = 6;  // 1296 tetrahedra: several blocks
+    TetMesh mesh;
+    if (!makeVolumeMesh(o, "", mesh).empty()) return state.SkipWithError("meshing failed");
+    const ElementGeometry geometry = computeElementGeometry(mesh);
+    const Eigen::MatrixXd U = Eigen::MatrixXd::Random(3 * mesh.numVertices(), state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(computeReducedPolynomial(mesh, geometry, o.material, U, 1.0, 1));
+    state.counters["tets"] = mesh.numTets();
+    state.counters["us_per_tet"] = benchmark::Counter(mesh.numTets() * 1e-6, benchmark::Counter::kIsRate |
+                                                                                  benchmark::Counter::kInvert);
+}
+
+void modalAnalysis(benchmark::State& state) {
+    PrepOptions o = demoOptions(2);
+    o.elements = static_cast<int>(state.range(0));
+    TetMesh mesh;
+    if (!makeVolumeMesh(o, "", mesh).empty()) return state.SkipWithError("meshing failed");
+    const ElementGeometry geometry = computeElementGeometry(mesh);
+    int numFixed = 0;
+    const std::vector<bool> fixed = fixedVertices(o, mesh, numFixed);
+    const Eigen::SparseMatrix<double> K = assembleStiffness(mesh, geometry, o.material);
+    const Eigen::VectorXd mass = assembleLumpedMass(mesh, geometry, o.material);
+    for (auto _ : state) {
+        Modes modes;
+        if (!computeModes(K, mass, fixed, 60, modes).empty()) state.SkipWithError("no modes");
+    }
+    state.counters["tets"] = mesh.numTets();
+}
+
 }  // namespace
+
+BENCHMARK(polynomialPerElement)->Arg(30)->Arg(60)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(modalAnalysis)->Arg(16)->Arg(24)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
 
 // 0 small, 1 medium, 2 large.
 BENCHMARK(scenePreparation)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);

@@ -7,8 +7,9 @@
 #include <mpi.h>
 
 #include <algorithm>
-#include <climits>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #endif
 
 namespace {
@@ -20,11 +21,24 @@ constexpr int kTag = 21;
 // MPI counts are ints: large arrays go in pieces.
 constexpr std::size_t kPiece = std::size_t{1} << 30;
 
+// MPI's blocking calls spin while they wait, taking a core from the
+// threads that compute (rank 0 waits while its own threads work, the
+// others while rank 0 computes the modes): wait asleep instead.
+void await(MPI_Request& request) {
+    for (int done = 0;;) {
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (done) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 void sendBytes(const void* data, std::size_t bytes) {
     const char* p = static_cast<const char*>(data);
     do {
         const std::size_t n = std::min(bytes, kPiece);
-        MPI_Send(p, static_cast<int>(n), MPI_BYTE, 0, kTag, MPI_COMM_WORLD);
+        MPI_Request request;
+        MPI_Isend(p, static_cast<int>(n), MPI_BYTE, 0, kTag, MPI_COMM_WORLD, &request);
+        await(request);
         p += n;
         bytes -= n;
     } while (bytes > 0);
@@ -34,7 +48,9 @@ void receiveBytes(int from, void* data, std::size_t bytes) {
     char* p = static_cast<char*>(data);
     do {
         const std::size_t n = std::min(bytes, kPiece);
-        MPI_Recv(p, static_cast<int>(n), MPI_BYTE, from, kTag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+        MPI_Request request;
+        MPI_Irecv(p, static_cast<int>(n), MPI_BYTE, from, kTag, MPI_COMM_WORLD, &request);
+        await(request);
         p += n;
         bytes -= n;
     } while (bytes > 0);
@@ -137,7 +153,9 @@ void broadcast(void* data, std::size_t bytes) {
     char* p = static_cast<char*>(data);
     do {
         const std::size_t n = std::min(bytes, kPiece);
-        MPI_Bcast(p, static_cast<int>(n), MPI_BYTE, 0, MPI_COMM_WORLD);
+        MPI_Request request;
+        MPI_Ibcast(p, static_cast<int>(n), MPI_BYTE, 0, MPI_COMM_WORLD, &request);
+        await(request);
         p += n;
         bytes -= n;
     } while (bytes > 0);

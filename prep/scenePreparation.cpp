@@ -191,13 +191,15 @@ std::string writeTree(Work& w, PrepSummary& s) {
     return writeTreeFile(w.path("pointShell.bdtree").c_str(), tree);
 }
 
-// Every rank computes its share of the field's slabs; rank 0's field is
-// the whole one.
+// Every rank computes its share of the rigid tool field's slabs; rank 0's
+// field is the whole one. Other fields (the deformable tool's) are rank 0's
+// alone.
 std::string computeToolField(const PrepOptions& o, const PolygonMesh& tool, DistanceGrid& field) {
     setDistanceFieldThreads(o.threads);
     setDistanceFieldShare(cluster::share());
-    if (int code = field.buildSignedField(tool, o.fieldResolution, 80, 10); code != 0)
-        return "the tool's distance field could not be computed (code " + std::to_string(code) + ")";
+    const int code = field.buildSignedField(tool, o.fieldResolution, 80, 10);
+    setDistanceFieldShare(ProcessShare{});
+    if (code != 0) return "the tool's distance field could not be computed (code " + std::to_string(code) + ")";
     return {};
 }
 

@@ -172,14 +172,15 @@ std::string mpiUnavailable() {
 
 const std::string kMpirun = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 mpirun --oversubscribe ";
 
-// Two ranks share the polynomial's blocks and the field's slabs (each rank
-// also on two threads); rank 0 gathers them in order and writes the same
-// scene as one process does.
+// Two ranks share the polynomial's blocks and the rigid tool field's slabs
+// (each rank also on two threads); rank 0 gathers them in order and writes
+// the same scene as one process does. The deformable tool's own field is
+// rank 0's alone.
 TEST(PrepCommand, TwoRanksWriteTheSceneOfOneProcess) {
     if (std::string why = mpiUnavailable(); !why.empty()) GTEST_SKIP() << why;
     TempDir dir;
     const std::string one = dir.file("one"), two = dir.file("two");
-    const std::string options = "bar" + kQuick + " --points 9000 --field-resolution 32 --out ";
+    const std::string options = "bar" + kQuick + " --points 9000 --field-resolution 32 --deformable-tool --out ";
     ProgramRun single = prep(options + one + " --threads 1");
     ASSERT_EQ(single.status, 0) << single.output;
     ProgramRun ranks = runProgram(kMpirun + "-n 2 " HAPTICSIM_BINARY_DIR "/hapticsim-prep " + options + two);
