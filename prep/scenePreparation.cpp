@@ -8,9 +8,11 @@
 #include <new>
 #include <optional>
 
+#include "geometry/bdTree.h"
 #include "geometry/distanceFieldComputation.h"
 #include "geometry/distanceGrid.h"
 #include "geometry/fastDistanceField.h"
+#include "geometry/radiusCorrectionStartup.h"
 #include "io/progressBar.h"
 #include "prep/blockParallel.h"
 #include "prep/cluster.h"
@@ -184,11 +186,32 @@ std::string writePointShell(Work& w, PrepSummary& s) {
     return e;
 }
 
+// The tree's radius-correction file, which the programs would otherwise
+// write into the scene at their first start (and a later preparation would
+// then find a file it did not make there). Made from the modes as the scene
+// holds them, in single precision, so the programs find it current.
+std::string writeRadiusCorrection(const std::string& treePath, const Eigen::MatrixXd& U) {
+    BDTree tree;
+    try {
+        tree.load(treePath.c_str());
+    } catch (int) {
+        return "the tree file " + treePath + " could not be read back";
+    }
+    const Eigen::MatrixXd stored = U.cast<float>().cast<double>();
+    const std::string path = radiusCorrectionPath(treePath.c_str());
+    if (tree.writeRadiusCoefficients(stored.data(), static_cast<int>(stored.rows()), static_cast<int>(stored.cols()),
+                                     path.c_str()) != 0)
+        return "cannot write " + path;
+    return "";
+}
+
 std::string writeTree(Work& w, PrepSummary& s) {
     NestedPointTree tree = buildNestedPointTree(w.shell.positions, w.surface.totalArea(), threadsOrCores(w.o.threads));
     s.numTreeLevels = static_cast<int>(tree.nodesPerLevel.size());
     s.numTreeNodes = static_cast<int>(tree.nodes.size());
-    return writeTreeFile(w.path("pointShell.bdtree").c_str(), tree);
+    const std::string path = w.path("pointShell.bdtree");
+    const std::string e = writeTreeFile(path.c_str(), tree);
+    return e.empty() ? writeRadiusCorrection(path, w.pointU) : e;
 }
 
 // Every rank computes its share of the rigid tool field's slabs; rank 0's

@@ -21,11 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 class HapticsimReplay : public testing::Test {
 protected:
     void SetUp() override {
         fs::copy(HAPTICSIM_BINARY_DIR "/scenes/small", dir.path(), fs::copy_options::recursive);
-        fs::remove(dir.file("pointShell.bdtree.radiusCorrection.float"));
+        // The preparation's radius-correction file, kept to compare with the
+        // one the replay generates.
+        fs::rename(dir.file("pointShell.bdtree.radiusCorrection.float"), dir.file("prepared.radiusCorrection"));
     }
 
     ProgramRun replay(const std::string& arguments) {
@@ -47,6 +54,10 @@ TEST_F(HapticsimReplay, RunsTheDemoTrajectoryAndRecordsEveryTick) {
     const ProgramRun run = replay("scene.config --ticks 3000 --out first.matrix");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Generating it now..."), std::string::npos);
+    // The scene comes with the file the programs would make, byte for byte.
+    EXPECT_TRUE(readAll(dir.file("prepared.radiusCorrection")) ==
+                readAll(dir.file("pointShell.bdtree.radiusCorrection.float")))
+        << "the prepared radius-correction file differs from the generated one";
     const auto f = replayFigures(run.output);
     for (const char* name : {"tick_us_mean", "tick_us_p50", "tick_us_p99", "tick_us_p999", "tick_us_max",
                              "max_points_in_contact", "max_force_N", "mean_points_evaluated"})
