@@ -31,6 +31,14 @@ else
   if [ -d "$scene" ] && [ ! -f "$scene/.hapticsim-scene" ] && [ -f "$stamp" ]; then
     rm -rf "$scene"
   fi
+  # Scenes prepared before the tool wrote the tree's radius-correction file
+  # got it from the first program run in them; it is derived from the scene
+  # alone, and the tool refuses a folder holding a file it did not list.
+  radius="$scene/pointShell.bdtree.radiusCorrection.float"
+  if [ -f "$stamp" ] && [ -f "$radius" ] && [ -f "$scene/.hapticsim-scene" ] &&
+     ! grep -qx 'pointShell.bdtree.radiusCorrection.float' "$scene/.hapticsim-scene"; then
+    rm -f "$radius"
+  fi
   # shellcheck disable=SC2086 # the options are words on purpose
   "$tool" $shape $options --out "$scene" >&2
   printf '%s\n' "$wanted" > "$stamp"
