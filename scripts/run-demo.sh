@@ -60,7 +60,10 @@ trap cleanup EXIT INT TERM
 # trajectory has ended.
 HAPTICSIM_CAPTURE_TICKS=40 stdbuf -oL "$build/hapticsim" -d scene.config >console.txt 2>&1 </dev/null &
 app=$!
-lastCapture() { ls capture 2>/dev/null | tail -1 | sed 's/^tick0*\([0-9][0-9]*\)\.ppm$/\1/'; }
+# The ticks of the frames written so far (a frame being written is still a
+# temporary beside its name).
+capturedTicks() { ls capture 2>/dev/null | sed -n 's/^tick0*\([0-9][0-9]*\)\.ppm$/\1/p'; }
+lastCapture() { capturedTicks | tail -1; }
 waited=0
 until [ -n "$(lastCapture)" ] && [ "$(lastCapture)" -ge "$ticks" ]; do
     if ! kill -0 "$app" 2>/dev/null || [ $waited -ge 3000 ]; then
@@ -76,7 +79,7 @@ wait "$app" || true
 app=
 
 # The screenshot: the captured frame nearest the deepest press.
-nearest=$(ls capture | sed 's/^tick0*\([0-9][0-9]*\)\.ppm$/\1/' |
+nearest=$(capturedTicks |
     awk -v d="$deepest" '{ e = $1 - d; if (e < 0) e = -e; if (best == "" || e < best) { best = e; t = $1 } } END { print t }')
 convert "capture/$(printf 'tick%07d.ppm' "$nearest")" screenshot.png
 # The animation, each frame shown for the servo time it stands for.
@@ -95,6 +98,6 @@ convert "$@" -resize 50% -layers Optimize -loop 0 demo.gif
 
 echo "Console output: $out/console.txt"
 echo "Screenshot:     $out/screenshot.png (tick $nearest; the deepest press is at tick $deepest)"
-echo "Animation:      $out/demo.gif ($(ls capture | wc -l) frames in $out/capture)"
+echo "Animation:      $out/demo.gif ($(capturedTicks | wc -l) frames in $out/capture)"
 echo "Recording:      $out/writeBuffer (30-float frames, from hapticsim-replay on the same trajectory)"
 echo "Plot:           $out/recording.png"
