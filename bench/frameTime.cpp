@@ -57,9 +57,17 @@ struct Scene {
     std::unique_ptr<OffscreenTarget> target;
 };
 
-Scene& scene() {
-    static Scene s;
+// Held so that main can destroy it (its GL objects) while the display is
+// still open; a static Scene would be destroyed after exit() closed it.
+std::unique_ptr<Scene>& sceneHolder() {
+    static std::unique_ptr<Scene> s;
     return s;
+}
+
+Scene& scene() {
+    std::unique_ptr<Scene>& s = sceneHolder();
+    if (!s) s = std::make_unique<Scene>();
+    return *s;
 }
 
 // One frame as the program draws it: new q, deform, clear, floor and
@@ -136,5 +144,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) std::exit(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sceneHolder().reset();
     std::exit(0);
 }
