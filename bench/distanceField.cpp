@@ -31,17 +31,23 @@ std::vector<float> outsideTheBox(std::size_t count) {
     return out;
 }
 
-void Distance(benchmark::State& state, sphereField::PointMaker make) {
+// Every point looked up once per iteration; `lookup` is a callable type so
+// that it is inlined as the servo's own calls are.
+template <class Lookup>
+void sumLookups(benchmark::State& state, sphereField::PointMaker make, Lookup lookup) {
     const FastDistanceField& f = field();
     const std::vector<float>& points = sphereField::points(make, kPoints);
     const std::size_t count = points.size() / 3;
     for (auto _ : state) {
         float sum = 0.0f;
-        for (std::size_t p = 0; p < count; ++p)
-            sum += f.distance(&points[3 * p]);
+        for (std::size_t p = 0; p < count; ++p) sum += lookup(f, &points[3 * p]);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+void Distance(benchmark::State& state, sphereField::PointMaker make) {
+    sumLookups(state, make, [](const FastDistanceField& f, const float* p) { return f.distance(p); });
 }
 
 // As the servo's contact evaluation runs them: batches of 16 points, whose
@@ -90,15 +96,7 @@ float plainTrilinear(const FastDistanceField& f, const float p[3]) {
 }
 
 void PlainTrilinear(benchmark::State& state, sphereField::PointMaker make) {
-    const FastDistanceField& f = field();
-    const std::vector<float>& points = sphereField::points(make, kPoints);
-    const std::size_t count = points.size() / 3;
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (std::size_t p = 0; p < count; ++p) sum += plainTrilinear(f, &points[3 * p]);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+    sumLookups(state, make, [](const FastDistanceField& f, const float* p) { return plainTrilinear(f, p); });
 }
 
 // Ours and the peer taking turns on chunks of the same points (which goes
