@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Core>
+#include <Eigen/SparseCholesky>
 #include <cstdio>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "prep/reducedPolynomial.h"
 #include "prep/scenePreparation.h"
 #include "prep/shapeMeshing.h"
+#include "prep/sparseCholesky.h"
 
 namespace {
 
@@ -76,27 +78,77 @@ void polynomialPerElement(benchmark::State& state) {
                                                                                   benchmark::Counter::kInvert);
 }
 
-void modalAnalysis(benchmark::State& state) {
-    PrepOptions o = demoOptions(2);
-    o.elements = static_cast<int>(state.range(0));
-    TetMesh mesh;
-    if (!makeVolumeMesh(o, "", mesh).empty()) return state.SkipWithError("meshing failed");
-    const ElementGeometry geometry = computeElementGeometry(mesh);
-    int numFixed = 0;
-    const std::vector<bool> fixed = fixedVertices(o, mesh, numFixed);
-    const Eigen::SparseMatrix<double> K = assembleStiffness(mesh, geometry, o.material);
-    const Eigen::VectorXd mass = assembleLumpedMass(mesh, geometry, o.material);
-    for (auto _ : state) {
-        Modes modes;
-        if (!computeModes(K, mass, fixed, 60, modes).empty()) state.SkipWithError("no modes");
+// The anchored stiffness of a blob of 6 N^3 tetrahedra and its lumped mass.
+struct AnchoredBlob {
+    explicit AnchoredBlob(int n) {
+        o.elements = n;
+        ok = makeVolumeMesh(o, "", mesh).empty();
+        if (!ok) return;
+        const ElementGeometry geometry = computeElementGeometry(mesh);
+        int numFixed = 0;
+        fixed = fixedVertices(o, mesh, numFixed);
+        K = assembleStiffness(mesh, geometry, o.material);
+        mass = assembleLumpedMass(mesh, geometry, o.material);
     }
-    state.counters["tets"] = mesh.numTets();
+    PrepOptions o = demoOptions(2);
+    TetMesh mesh;
+    bool ok = false;
+    std::vector<bool> fixed;
+    Eigen::SparseMatrix<double> K;
+    Eigen::VectorXd mass;
+};
+
+void modalAnalysis(benchmark::State& state) {
+    const AnchoredBlob blob(static_cast<int>(state.range(0)));
+    if (!blob.ok) return state.SkipWithError("meshing failed");
+    Modes modes;
+    for (auto _ : state) {
+        modes = {};
+        if (!computeModes(blob.K, blob.mass, blob.fixed, 60, modes).empty()) state.SkipWithError("no modes");
+    }
+    state.counters["tets"] = blob.mesh.numTets();
+    state.counters["solves"] = static_cast<double>(modes.solves);
+}
+
+// The factorisation of the anchored stiffness alone: ours (supernodal, 1)
+// against Eigen's simplicial Cholesky (0), which the modal analysis used
+// before.
+void stiffnessFactorisation(benchmark::State& state) {
+    const AnchoredBlob blob(static_cast<int>(state.range(0)));
+    if (!blob.ok) return state.SkipWithError("meshing failed");
+    int numFree = 0;
+    const std::vector<int> freeIndex = freeDofIndex(blob.fixed, static_cast<int>(blob.K.rows()), numFree);
+    const Eigen::SparseMatrix<double> Kf = restrictToFree(blob.K, freeIndex, numFree);
+    double entries = 0.0;
+    for (auto _ : state) {
+        if (state.range(1) == 1) {
+            const SparseCholesky factor(Kf);
+            if (!factor.ok()) state.SkipWithError("not positive definite");
+            entries = factor.factorEntries();
+        } else {
+            const Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> factor(Kf);
+            if (factor.info() != Eigen::Success) state.SkipWithError("not positive definite");
+            entries = static_cast<double>(factor.matrixL().nestedExpression().nonZeros());
+        }
+    }
+    state.counters["tets"] = blob.mesh.numTets();
+    state.counters["factor_entries"] = entries;
 }
 
 }  // namespace
 
 BENCHMARK(polynomialPerElement)->Arg(30)->Arg(60)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(modalAnalysis)->Arg(16)->Arg(24)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(modalAnalysis)->Arg(16)->Arg(24)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// Eigen's factorisation of the largest blob takes too long to run routinely.
+BENCHMARK(stiffnessFactorisation)
+    ->Args({16, 0})
+    ->Args({24, 0})
+    ->Args({16, 1})
+    ->Args({24, 1})
+    ->Args({32, 1})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 // 0 small, 1 medium, 2 large.
 BENCHMARK(scenePreparation)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);

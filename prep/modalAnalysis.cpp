@@ -1,6 +1,5 @@
 #include "prep/modalAnalysis.h"
 
-#include <Eigen/SparseCholesky>
 #include <Spectra/MatOp/SparseSymMatProd.h>
 #include <Spectra/SymGEigsShiftSolver.h>
 #include <algorithm>
@@ -9,40 +8,30 @@
 #include "io/progressBar.h"
 
 namespace {
-// y = (K - sigma M)^{-1} x by a sparse Cholesky factorisation: the
-// shift-invert operator Spectra asks for. sigma stays below the smallest
-// eigenvalue, so K - sigma M is positive definite.
+// y = K^{-1} x: the shift-invert operator Spectra asks for, with a shift of
+// zero (the anchored object's stiffness is positive definite, so zero lies
+// below its smallest eigenvalue and K itself is factorised).
 //
 // The solves are the eigen-solve's unit of work: the Lanczos process makes
 // ncv of them, and each restart ncv - r more, so the bar expects ncv and
 // extends by a restart's worth when the solver goes past.
-class CholeskyShiftInvert {
+class ShiftInvertAtZero {
 public:
     using Scalar = double;
-    CholeskyShiftInvert(const Eigen::SparseMatrix<double>& K, const Eigen::SparseMatrix<double>& M, int ncv, int r,
-                        ProgressBar* bar)
-        : K_(K), M_(M), expectedSolves_(ncv), solvesPerRestart_(std::max(1, ncv - r)), bar_(bar) {}
-    Eigen::Index rows() const { return K_.rows(); }
-    Eigen::Index cols() const { return K_.cols(); }
-    void set_shift(double sigma) {
-        if (bar_) bar_->phase("factorisation"), bar_->update(0, 1);
-        factor_.compute(K_ - sigma * M_);
-        ok_ = factor_.info() == Eigen::Success;
-        if (bar_) bar_->update(1, 1), bar_->phase("eigen-solve"), bar_->update(0, expectedSolves_);
-    }
+    ShiftInvertAtZero(const SparseCholesky& factor, int ncv, int r, ProgressBar* bar)
+        : factor_(factor), expectedSolves_(ncv), solvesPerRestart_(std::max(1, ncv - r)), bar_(bar) {}
+    Eigen::Index rows() const { return factor_.size(); }
+    Eigen::Index cols() const { return factor_.size(); }
+    void set_shift(double) {}  // always zero: see above
     void perform_op(const double* x, double* y) const {
-        Eigen::Map<Eigen::VectorXd>(y, rows()) = factor_.solve(Eigen::Map<const Eigen::VectorXd>(x, cols()));
+        factor_.solve(x, y);
         if (++solves_ > expectedSolves_) expectedSolves_ += solvesPerRestart_;
         if (bar_) bar_->update(solves_, expectedSolves_);
     }
-    bool ok() const { return ok_; }
     long long solves() const { return solves_; }
 
 private:
-    const Eigen::SparseMatrix<double>& K_;
-    const Eigen::SparseMatrix<double>& M_;
-    Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> factor_;
-    bool ok_ = false;
+    const SparseCholesky& factor_;
     mutable long long solves_ = 0, expectedSolves_;
     long long solvesPerRestart_;
     ProgressBar* bar_;
@@ -90,13 +79,18 @@ std::string computeModes(const Eigen::SparseMatrix<double>& K, const Eigen::Vect
         if (freeIndex[d] >= 0) diagonal.emplace_back(freeIndex[d], freeIndex[d], lumpedMass[d]);
     Mf.setFromTriplets(diagonal.begin(), diagonal.end());
 
-    Spectra::SparseSymMatProd<double> massOp(Mf);
+    if (bar) bar->phase("factorisation"), bar->update(0, 1);
+    auto factor = std::make_shared<const SparseCholesky>(Kf);
+    if (!factor->ok()) return "the stiffness matrix of the anchored object is singular";
+    Kf = {};  // the factor holds what the solves need
     const int ncv = std::min(numFree, std::max(2 * r + 1, r + 20));
-    CholeskyShiftInvert op(Kf, Mf, ncv, r, bar);
-    Spectra::SymGEigsShiftSolver<CholeskyShiftInvert, Spectra::SparseSymMatProd<double>,
+    if (bar) bar->update(1, 1), bar->phase("eigen-solve"), bar->update(0, ncv);
+
+    Spectra::SparseSymMatProd<double> massOp(Mf);
+    ShiftInvertAtZero op(*factor, ncv, r, bar);
+    Spectra::SymGEigsShiftSolver<ShiftInvertAtZero, Spectra::SparseSymMatProd<double>,
                                  Spectra::GEigsMode::ShiftInvert>
         solver(op, massOp, r, ncv, 0.0);
-    if (!op.ok()) return "the stiffness matrix of the anchored object is singular";
     solver.init();
     solver.compute(Spectra::SortRule::LargestMagn, 1000, 1e-10, Spectra::SortRule::SmallestAlge);
     if (solver.info() != Spectra::CompInfo::Successful) return "the eigensolver did not converge";
@@ -110,5 +104,7 @@ std::string computeModes(const Eigen::SparseMatrix<double>& K, const Eigen::Vect
         for (int d = 0; d < numDofs; ++d)
             if (freeIndex[d] >= 0) modes.U(d, j) = scale * vectors(freeIndex[d], j);
     }
+    modes.stiffnessFactor = std::move(factor);
+    modes.solves = op.solves();
     return {};
 }

@@ -5,14 +5,22 @@
 
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "prep/sparseCholesky.h"
 
 class ProgressBar;
 
 struct Modes {
     Eigen::MatrixXd U;            // 3n x r, zero rows at fixed vertices
     Eigen::VectorXd eigenvalues;  // omega^2, ascending
+    // The stiffness at the free degrees of freedom, factorised: the modal
+    // derivatives solve with it too. Release it when they are done (it is
+    // the largest thing the modes hold).
+    std::shared_ptr<const SparseCholesky> stiffnessFactor;
+    long long solves = 0;  // the eigen-solve's cost: one solve with the factor each
     Eigen::VectorXd frequencies() const;  // Hz
 };
 

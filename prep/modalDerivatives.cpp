@@ -1,6 +1,5 @@
 #include "prep/modalDerivatives.h"
 
-#include <Eigen/SparseCholesky>
 #include <cmath>
 
 #include "io/progressBar.h"
@@ -22,16 +21,15 @@ void orthogonalise(Eigen::VectorXd& v, const Eigen::MatrixXd& U, const Eigen::Ve
 }  // namespace
 
 std::string appendModalDerivatives(const TetMesh& mesh, const ElementGeometry& geometry,
-                                   const ElasticMaterial& material, const Eigen::SparseMatrix<double>& K,
-                                   const Eigen::VectorXd& lumpedMass, const std::vector<bool>& fixed, int count,
-                                   Modes& modes, ProgressBar* bar) {
-    const int numDofs = static_cast<int>(K.rows());
+                                   const ElasticMaterial& material, const Eigen::VectorXd& lumpedMass,
+                                   const std::vector<bool>& fixed, int count, Modes& modes, ProgressBar* bar) {
+    const int numDofs = 3 * mesh.numVertices();
     int numFree = 0;
     const std::vector<int> freeIndex = freeDofIndex(fixed, numDofs, numFree);
-    if (bar) bar->phase("factorisation for the derivatives"), bar->update(0, 1);
-    Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> factor(restrictToFree(K, freeIndex, numFree));
-    if (factor.info() != Eigen::Success) return "the stiffness matrix of the anchored object is singular";
-    if (bar) bar->update(1, 1), bar->phase("derivatives"), bar->update(0, count);
+    if (!modes.stiffnessFactor || modes.stiffnessFactor->size() != numFree)
+        return "the modes carry no factorised stiffness of this object";
+    const SparseCholesky& factor = *modes.stiffnessFactor;
+    if (bar) bar->phase("derivatives"), bar->update(0, count);
 
     const int numLinear = static_cast<int>(modes.U.cols());
     Eigen::MatrixXd U = modes.U;

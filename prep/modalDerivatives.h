@@ -16,9 +16,10 @@
 // Appends `count` derivative columns to modes.U (pairs (0,0), (0,1), (1,1),
 // (0,2), ... of the lowest modes; a pair whose derivative lies in the basis
 // already is skipped). modes.eigenvalues keeps the linear modes only. An
-// empty string or the reason of a failure. bar, when given, shows the
-// factorisation and the derivatives as phases.
+// empty string or the reason of a failure. modes are as computeModes left
+// them, with the factorised stiffness the derivatives solve with. bar, when
+// given, shows the derivatives as a phase.
 std::string appendModalDerivatives(const TetMesh& mesh, const ElementGeometry& geometry,
-                                   const ElasticMaterial& material, const Eigen::SparseMatrix<double>& K,
-                                   const Eigen::VectorXd& lumpedMass, const std::vector<bool>& fixed, int count,
-                                   Modes& modes, ProgressBar* bar = nullptr);
+                                   const ElasticMaterial& material, const Eigen::VectorXd& lumpedMass,
+                                   const std::vector<bool>& fixed, int count, Modes& modes,
+                                   ProgressBar* bar = nullptr);

@@ -143,8 +143,9 @@ std::string solveModes(Work& w, PrepSummary& s) {
     bar.update(1, 1);
     std::string error = computeModes(K, mass, w.fixed, w.o.modes - w.o.derivatives, w.modes, &bar);
     if (error.empty() && w.o.derivatives > 0)
-        error = appendModalDerivatives(w.mesh, w.geometry, w.o.material, K, mass, w.fixed, w.o.derivatives, w.modes,
+        error = appendModalDerivatives(w.mesh, w.geometry, w.o.material, mass, w.fixed, w.o.derivatives, w.modes,
                                        &bar);
+    w.modes.stiffnessFactor.reset();
     bar.finish();
     if (!error.empty()) return error;
     shareModes(w.modes.U);

@@ -37,7 +37,7 @@ AnchoredBar solveBar(const PrepOptions& o, int r, int derivatives = 0) {
     Eigen::VectorXd mass = assembleLumpedMass(bar.mesh, bar.geometry, o.material);
     EXPECT_EQ(computeModes(K, mass, fixed, r, bar.modes), "");
     if (derivatives > 0) {
-        EXPECT_EQ(appendModalDerivatives(bar.mesh, bar.geometry, o.material, K, mass, fixed, derivatives, bar.modes), "");
+        EXPECT_EQ(appendModalDerivatives(bar.mesh, bar.geometry, o.material, mass, fixed, derivatives, bar.modes), "");
     }
     return bar;
 }
