@@ -100,12 +100,14 @@ void expectAsTheJacobiSolve(int n, const std::vector<float>& a, const std::strin
     const float target[6] = {0.1f, 0.2f, -0.3f, 0.01f, -0.02f, 0.03f};
     const double taus[4] = {0.5 * scale, 1e-2 * scale, 1e-3 * scale, 1e-5 * scale};
     int solvedRank[4][7];
+    CouplingSvdStart start;  // every call after the first starts from the previous one
     float x[4][7][6];
     captureStdout([&] {  // the rank messages
         for (int t = 0; t < 4; t++)
             for (int previousRank = 0; previousRank <= n; previousRank++)
                 solvedRank[t][previousRank] =
-                    singularValueSolve(n, a.data(), b, target, float(taus[t]), previousRank, x[t][previousRank]);
+                    singularValueSolve(n, a.data(), b, target, float(taus[t]), previousRank, start,
+                                       x[t][previousRank]);
     });
     for (int t = 0; t < 4; t++)
         for (int previousRank = 0; previousRank <= n; previousRank++) {
