@@ -1,5 +1,7 @@
 #include "servo/symmetricJacobi.h"
 
+#include "reduced/vectorDispatch.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -26,7 +28,7 @@ constexpr double kTinyAngle = 1e-4;
 
 // The rotation that zeroes g = M[p][q], h = M[q][q] - M[p][p]: its tangent
 // and cosine.
-void rotationFor(double g, double h, double& t, double& c) {
+[[gnu::always_inline]] inline void rotationFor(double g, double h, double& t, double& c) {
     if (std::abs(g) < kTinyAngle * std::abs(h)) {
         const double u = g / h, w = u * u;
         t = u - u * w;
@@ -43,8 +45,10 @@ void rotationFor(double g, double h, double& t, double& c) {
     }
 }
 
+// Inlined into each of the dispatcher's copies, so the series and the
+// rotations use fused multiply-adds where the processor has them.
 template <int N>
-bool jacobi(const double G[N][N], const double start[N][N], double W[N][N]) {
+[[gnu::always_inline]] inline bool jacobi(const double G[N][N], const double start[N][N], double W[N][N]) {
     // M = W G W^T in the start's basis.
     double GW[N][N], M[N][N];
     for (int i = 0; i < N; i++)
@@ -104,6 +108,7 @@ bool jacobi(const double G[N][N], const double start[N][N], double W[N][N]) {
 
 }  // namespace
 
+HAPTICSIM_WIDEST_VECTORS
 bool jacobiFromStart(int n, const double* G, const double* start, double* vectors) {
     if (n == 3)
         return jacobi<3>(reinterpret_cast<const double(*)[3]>(G), reinterpret_cast<const double(*)[3]>(start),
