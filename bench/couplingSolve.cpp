@@ -8,7 +8,9 @@
 // The solve runs as the servo calls it, tick after tick: over a contact
 // that turns by 0.2 degrees and changes its stiffness by up to 1% per tick
 // (the decomposition starts from the previous tick's), and, as its worst
-// case, over unrelated systems every tick (couplingSolveJumps).
+// case, over unrelated systems every tick (couplingSolveJumps). Its own
+// peer: the same solve decomposing every tick from scratch, as it did
+// before it kept a start (couplingSolveFromScratch).
 
 #include "reduced/lapack.h"
 #include "servo/virtualCoupling.h"
@@ -56,7 +58,7 @@ std::vector<std::vector<float>> systemSequence(int n, bool slack, bool jumps) {
     return systems;
 }
 
-void solveSequence(benchmark::State& state, bool jumps) {
+void solveSequence(benchmark::State& state, bool jumps, bool fromScratch) {
     const int n = static_cast<int>(state.range(0));
     const auto systems = systemSequence(n, state.range(1) != 0, jumps);
     const float b[6] = {1, 2, 3, 4, 5, 6}, target[6] = {0.1f, 0.2f, 0.3f, 0.01f, 0.02f, 0.03f};
@@ -67,6 +69,7 @@ void solveSequence(benchmark::State& state, bool jumps) {
         // Back and forth, so the turning contact never jumps.
         const int period = tick % (2 * kTicks);
         const int index = period < kTicks ? period : 2 * kTicks - 1 - period;
+        if (fromScratch) start.n = 0;
         rank = singularValueSolve(n, systems[index].data(), b, target, 0.002f, rank, start, x);
         lowestRank = rank < lowestRank ? rank : lowestRank;
         benchmark::DoNotOptimize(x[0]);
@@ -75,8 +78,9 @@ void solveSequence(benchmark::State& state, bool jumps) {
     state.counters["lowest_rank"] = lowestRank;
 }
 
-void couplingSolve(benchmark::State& state) { solveSequence(state, false); }
-void couplingSolveJumps(benchmark::State& state) { solveSequence(state, true); }
+void couplingSolve(benchmark::State& state) { solveSequence(state, false, false); }
+void couplingSolveJumps(benchmark::State& state) { solveSequence(state, true, false); }
+void couplingSolveFromScratch(benchmark::State& state) { solveSequence(state, false, true); }
 
 // The peer: the decomposition alone, with LAPACK, on the turning contact.
 void lapackSvd(benchmark::State& state) {
@@ -98,6 +102,7 @@ void lapackSvd(benchmark::State& state) {
 
 BENCHMARK(couplingSolve)->ArgsProduct({{3, 6}, {0, 1}});
 BENCHMARK(couplingSolveJumps)->ArgsProduct({{3, 6}, {1}});
+BENCHMARK(couplingSolveFromScratch)->ArgsProduct({{3, 6}, {1}});
 BENCHMARK(lapackSvd)->ArgsProduct({{3, 6}, {0, 1}});
 
 BENCHMARK_MAIN();
