@@ -169,7 +169,7 @@ void hapticServoTick(HapticState& s) {
 
     float delta[3], x[6];
     for (int a = 0; a < 3; ++a) delta[a] = s.poses.devicePosition[a] - s.poses.objectPosition[a];
-    couplingStep(couplingConfig(s, rotational), s.contact, delta, qErr, s.coupling.couplingDOFs, x);
+    couplingStep(couplingConfig(s, rotational), s.contact, delta, qErr, s.coupling.couplingDOFs, s.couplingSvdStart, x);
     moveObject(s, x, rotational, qDevice);
     float forceVc[3], torqueVc[3];
     couplingWrench(s, rotational, qDevice, forceVc, torqueVc);

@@ -29,6 +29,7 @@
 #include "servo/soundData.h"
 #include "servo/switches.h"
 #include "servo/traversalBuffers.h"
+#include "servo/virtualCouplingSvd.h"
 
 class DistanceGrid;
 
@@ -139,6 +140,7 @@ public:
     ContactResult contact;            // this tick's, servo only
 
     CouplingParameters coupling;
+    CouplingSvdStart couplingSvdStart;  // servo only
     StepLimits limits;
     ServoRate rate;
     Switches switches;

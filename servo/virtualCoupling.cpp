@@ -153,14 +153,15 @@ void rankLimitedStep(int n, int rank, const double* sigma, const double* U, cons
 }
 
 int singularValueSolve(int n, const float* a, const float* b, const float* nullTarget, float tau, int previousRank,
-                       float* x) {
-    // Full rank needs the smallest singular value at its threshold: a
-    // tenth of tau when it was full rank already.
-    const float fullRankThreshold = previousRank >= n ? tau * 0.1f : tau;
+                       CouplingSvdStart& start, float* x) {
+    // Full rank needs the smallest singular value at a tenth of tau when it
+    // was full rank already. After a tick that lost rank the system most
+    // often still lacks it, so the shortcut's test is not tried first; the
+    // decomposition finds full rank just as well.
     int rank = n;
-    if (!solveAboveThreshold(n, a, b, fullRankThreshold, x)) {
+    if (previousRank < n || !solveAboveThreshold(n, a, b, tau * 0.1f, x)) {
         double sigma[6], U[36], V[36];
-        const int info = couplingSvd(n, a, sigma, U, V);
+        const int info = couplingSvd(n, a, start, sigma, U, V);
         if (info != 0) {
             std::printf("Error: svd solver exited with a non-zero code: %d\n", info);
             std::exit(1);
@@ -173,7 +174,7 @@ int singularValueSolve(int n, const float* a, const float* b, const float* nullT
 }
 
 void couplingStep(const CouplingConfig& c, const ContactResult& contact, const float delta[3],
-                  const Quaternion& qErr, std::atomic<int>& couplingDOFs, float x[6]) {
+                  const Quaternion& qErr, std::atomic<int>& couplingDOFs, CouplingSvdStart& svdStart, float x[6]) {
     float spring[3], kxx[9];
     couplingSpring(c, delta, spring, kxx);
     float bx[3];
@@ -189,7 +190,7 @@ void couplingStep(const CouplingConfig& c, const ContactResult& contact, const f
             float A[9];
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) A[i + 3 * j] = kxx[3 * i + j];
-            couplingDOFs.store(singularValueSolve(3, A, bx, delta, tau, previousRank, x), std::memory_order_relaxed);
+            couplingDOFs.store(singularValueSolve(3, A, bx, delta, tau, previousRank, svdStart, x), std::memory_order_relaxed);
         }
     } else {
         float A[36], b[6];
@@ -200,7 +201,7 @@ void couplingStep(const CouplingConfig& c, const ContactResult& contact, const f
         } else {
             float target[6];
             nullTarget6(delta, qErr, target);
-            couplingDOFs.store(singularValueSolve(6, A, b, target, tau, previousRank, x), std::memory_order_relaxed);
+            couplingDOFs.store(singularValueSolve(6, A, b, target, tau, previousRank, svdStart, x), std::memory_order_relaxed);
         }
     }
     if (contact.pointsInContact > 0)

@@ -8,6 +8,7 @@
 
 #include "servo/contactResult.h"
 #include "servo/rotation.h"
+#include "servo/virtualCouplingSvd.h"
 
 struct CouplingConfig {
     float couplingStiffness;        // k_vc
@@ -24,19 +25,21 @@ struct CouplingConfig {
 // delta = devicePosition - objectPosition; qErr = objectQuaternion ⊗
 // conj(q_dev) with w >= 0; contact already scaled by the contact stiffness.
 // couplingDOFs holds the previous rank and receives this one (singular-value
-// solve only). Writes the step x (translation, then rotation; the rotation
+// solve only), svdStart the decomposition's start (servo only; see
+// virtualCouplingSvd.h). Writes the step x (translation, then rotation; the rotation
 // is zero with three degrees of freedom) after static damping and the
 // velocity limits. A failed solve (LU on a singular system, or a
 // decomposition that does not settle) prints its message and exits with
 // status 1.
 void couplingStep(const CouplingConfig& config, const ContactResult& contact, const float delta[3],
-                  const Quaternion& qErr, std::atomic<int>& couplingDOFs, float x[6]);
+                  const Quaternion& qErr, std::atomic<int>& couplingDOFs, CouplingSvdStart& svdStart, float x[6]);
 
 // The solve with the rank hysteresis: a is n x n column-major (copied), b
 // the right-hand side, nullTarget the step in the unconstrained directions.
+// start carries the decomposition's start from one call to the next.
 // Returns the rank found; prints the rank messages.
 int singularValueSolve(int n, const float* a, const float* b, const float* nullTarget, float tau, int previousRank,
-                       float* x);
+                       CouplingSvdStart& start, float* x);
 
 // Its two halves after the decomposition A = U diag(sigma) V^T (sigma
 // decreasing; U, V n x n column-major, column i the i-th singular vector):

@@ -1,5 +1,7 @@
 #include "servo/virtualCouplingSvd.h"
 
+#include "servo/symmetricJacobi.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -127,17 +129,22 @@ void gram(const float* a, double G[N][N]) {
         }
 }
 
+// start: null, or right singular vectors to try the Jacobi sweeps from.
 template <int N>
-int decompose(const float* a, double* sigma, double* U, double* V) {
+int decompose(const float* a, const double* start, double* sigma, double* U, double* V) {
     constexpr int kFailed = N * (N - 1) / 2;
     // The iteration would never settle on a value that is not finite.
     if (!allFinite<N>(a)) return kFailed;
-    double G[N][N];
+    double G[N][N], vectors[N][N];
     gram<N>(a, G);
-    double d[N], e[N], Vc[N][N];
-    tridiagonalise<N>(G, d, e, Vc);
-    if (!diagonalise<N>(d, e, Vc)) return kFailed;
-    singularValuesFromRightVectors(N, a, &Vc[0][0], sigma, U, V);
+    // V is column-major with column i the i-th vector: its rows in the
+    // layout jacobiFromStart takes.
+    if (start == nullptr || !jacobiFromStart(N, &G[0][0], start, &vectors[0][0])) {
+        double d[N], e[N];
+        tridiagonalise<N>(G, d, e, vectors);
+        if (!diagonalise<N>(d, e, vectors)) return kFailed;
+    }
+    singularValuesFromRightVectors(N, a, &vectors[0][0], sigma, U, V);
     return 0;
 }
 
@@ -223,9 +230,10 @@ void singularValuesFromRightVectors(int n, const float* a, const double* rightVe
     for (int i = 0; i < n; i++) {
         const int from = order[i];
         sigma[i] = length[from];
+        const double inverse = sigma[i] > 0 ? 1.0 / sigma[i] : 0.0;
         for (int k = 0; k < n; k++) {
             V[n * i + k] = rightVectors[n * from + k];
-            U[n * i + k] = sigma[i] > 0 ? W[from][k] / sigma[i] : 0.0;
+            U[n * i + k] = W[from][k] * inverse;
         }
     }
 }
@@ -235,5 +243,13 @@ bool solveAboveThreshold(int n, const float* a, const float* b, float threshold,
 }
 
 int couplingSvd(int n, const float* a, double* sigma, double* U, double* V) {
-    return n == 3 ? decompose<3>(a, sigma, U, V) : decompose<6>(a, sigma, U, V);
+    return n == 3 ? decompose<3>(a, nullptr, sigma, U, V) : decompose<6>(a, nullptr, sigma, U, V);
+}
+
+int couplingSvd(int n, const float* a, CouplingSvdStart& start, double* sigma, double* U, double* V) {
+    const double* from = start.n == n ? start.V : nullptr;
+    const int info = n == 3 ? decompose<3>(a, from, sigma, U, V) : decompose<6>(a, from, sigma, U, V);
+    start.n = info == 0 ? n : 0;
+    for (int k = 0; k < n * n && info == 0; k++) start.V[k] = V[k];
+    return info;
 }

@@ -8,9 +8,19 @@
 // (every product exact), so a singular value s comes out within about
 // 1e-16 sigma_0^2 / s, far inside single precision for every value the rank
 // test can keep. The QL iteration needs 30 to 50 plane rotations where
-// cyclic Jacobi sweeps needed 75 to 90, and it settles on nearly
-// rank-deficient systems, where the Jacobi sweeps met rounding noise and
-// never did. Used only on ticks that the full-rank shortcut below refuses.
+// cyclic Jacobi sweeps from the identity needed 75 to 90, and it settles on
+// nearly rank-deficient systems, where one-sided Jacobi sweeps met rounding
+// noise and never did. Used only on ticks that the full-rank shortcut below
+// refuses. On consecutive such ticks the previous tick's right singular
+// vectors nearly diagonalise G, and a few Jacobi sweeps from them
+// (servo/symmetricJacobi.h) settle faster than the QL iteration starts.
+
+// The right singular vectors of the last decomposition, the start of the
+// next one; n = 0 when there is none (or it was of the other size).
+struct CouplingSvdStart {
+    int n = 0;
+    double V[36];
+};
 
 // a: n x n single-precision column-major (n = 3 or 6). On return sigma
 // holds the singular values in decreasing order, U and V the left and right
@@ -19,6 +29,10 @@
 // the decomposition failed: for a matrix holding a value that is not
 // finite, or an iteration that did not settle.
 int couplingSvd(int n, const float* a, double* sigma, double* U, double* V);
+// The same, from start when it is close (else as above); start receives V.
+// A run is still the same bit for bit from one time to the next: the start
+// depends only on the systems decomposed before.
+int couplingSvd(int n, const float* a, CouplingSvdStart& start, double* sigma, double* U, double* V);
 
 // Its last stage, given the right singular vectors in any order (row i of
 // the n x n rightVectors is vector i): sigma, U and V as above.

@@ -13,6 +13,7 @@
 
 #include "reduced/lapack.h"
 #include "servo/jacobiReferenceSvd.h"
+#include "servo/symmetricJacobi.h"
 #include "servo/virtualCoupling.h"
 #include "servo/virtualCouplingSvd.h"
 #include "support/captureStdout.h"
@@ -30,12 +31,21 @@ std::vector<float> lapackSingularValues(int n, const float* a) {
     return sigma;
 }
 
+// What a decomposition through the Gram matrix resolves: G = A^T A carries
+// rounding of DBL_EPSILON sigma_0^2, so a singular value s is known within
+// about that / s and a left vector (A v / s) within that / s^2. Systems
+// whose singular values span less than about 1e4 need no allowance.
+constexpr double kGramRounding = 4e-16;
+
 // Singular values as LAPACK's to single precision of the largest; U and V
-// orthonormal and U diag(sigma) V^T = A.
-void expectDecomposition(int n, const std::vector<float>& a, const std::string& name) {
+// orthonormal and U diag(sigma) V^T = A. With a start, the decomposition
+// that begins from it (and updates it). gramRounding: 0, or kGramRounding
+// to allow for what the Gram matrix resolves.
+void expectDecomposition(int n, const std::vector<float>& a, const std::string& name,
+                         CouplingSvdStart* start = nullptr, double gramRounding = 0.0) {
     SCOPED_TRACE(name);
     double sigma[6], U[36], V[36];
-    ASSERT_EQ(couplingSvd(n, a.data(), sigma, U, V), 0);
+    ASSERT_EQ(start ? couplingSvd(n, a.data(), *start, sigma, U, V) : couplingSvd(n, a.data(), sigma, U, V), 0);
     const std::vector<float> reference = lapackSingularValues(n, a.data());
     const double scale = std::max(1e-30, double(reference[0]));
     for (int i = 0; i < n; i++) {
@@ -53,8 +63,9 @@ void expectDecomposition(int n, const std::vector<float>& a, const std::string& 
                 product += U[n * k + i] * sigma[k] * V[n * k + j];
             }
             EXPECT_NEAR(vv, i == j, 1e-12);
-            if (sigma[std::max(i, j)] > 1e-6 * scale) {
-                EXPECT_NEAR(uu, i == j, 1e-9);
+            const double smaller = sigma[std::max(i, j)];
+            if (smaller > 1e-6 * scale) {
+                EXPECT_NEAR(uu, i == j, 1e-9 + gramRounding * (scale / smaller) * (scale / smaller));
             }
             EXPECT_NEAR(product, a[i + n * j], 1e-12 * scale);
         }
@@ -86,16 +97,32 @@ std::vector<float> deficientSystem(int n, int rank, std::mt19937& random) {
     return a;
 }
 
-// The solve (its full-rank shortcut or the decomposition) and the Jacobi
-// decomposition it replaced give the same singular values, the same rank
-// for every threshold and previous rank, and the same step.
-void expectAsTheJacobiSolve(int n, const std::vector<float>& a, const std::string& name) {
+using Decomposition = int (*)(int n, const float* a, double* sigma, double* U, double* V);
+
+// The decomposition from scratch, the reference for one that starts from
+// the previous tick's vectors.
+int decompositionFromScratch(int n, const float* a, double* sigma, double* U, double* V) {
+    return couplingSvd(n, a, sigma, U, V);
+}
+
+// The solve (its full-rank shortcut or the decomposition) and a reference
+// decomposition (by default the Jacobi decomposition it replaced) give the
+// same singular values, the same rank for every threshold and previous
+// rank, and the same step. With a start, the decomposition and the first
+// solve begin from it.
+void expectAsTheJacobiSolve(int n, const std::vector<float>& a, const std::string& name,
+                            CouplingSvdStart* fromStart = nullptr, Decomposition reference = jacobiReferenceSvd,
+                            double gramRounding = 0.0) {
     SCOPED_TRACE(name);
     double sigma[6], U[36], V[36], sigmaRef[6], URef[36], VRef[36];
-    ASSERT_EQ(couplingSvd(n, a.data(), sigma, U, V), 0);
-    ASSERT_EQ(jacobiReferenceSvd(n, a.data(), sigmaRef, URef, VRef), 0);
+    CouplingSvdStart start = fromStart ? *fromStart : CouplingSvdStart{};
+    ASSERT_EQ(fromStart ? couplingSvd(n, a.data(), *fromStart, sigma, U, V) : couplingSvd(n, a.data(), sigma, U, V),
+              0);
+    ASSERT_EQ(reference(n, a.data(), sigmaRef, URef, VRef), 0);
     const double scale = std::max(1e-30, sigmaRef[0]);
-    for (int i = 0; i < n; i++) EXPECT_NEAR(sigma[i], sigmaRef[i], 1e-12 * scale) << i;
+    for (int i = 0; i < n; i++)
+        EXPECT_NEAR(sigma[i], sigmaRef[i], 1e-12 * scale + gramRounding * scale * scale / std::max(sigmaRef[i], 1e-8 * scale))
+            << i;
     const float b[6] = {1.0f, -2.0f, 0.5f, 0.25f, -1.5f, 3.0f};
     const float target[6] = {0.1f, 0.2f, -0.3f, 0.01f, -0.02f, 0.03f};
     const double taus[4] = {0.5 * scale, 1e-2 * scale, 1e-3 * scale, 1e-5 * scale};
@@ -105,7 +132,8 @@ void expectAsTheJacobiSolve(int n, const std::vector<float>& a, const std::strin
         for (int t = 0; t < 4; t++)
             for (int previousRank = 0; previousRank <= n; previousRank++)
                 solvedRank[t][previousRank] =
-                    singularValueSolve(n, a.data(), b, target, float(taus[t]), previousRank, x[t][previousRank]);
+                    singularValueSolve(n, a.data(), b, target, float(taus[t]), previousRank, start,
+                                       x[t][previousRank]);
     });
     for (int t = 0; t < 4; t++)
         for (int previousRank = 0; previousRank <= n; previousRank++) {
@@ -237,5 +265,139 @@ TEST(VirtualCouplingSvd, DecomposesExactlyRankDeficientSystems) {
                     for (float& x : nearly) x += 1e-4f * float(random() % 2001 - 1000) / 1000.0f;
                     expectDecomposition(n, nearly, "nearly " + name);
                 }
+            }
+}
+
+namespace {
+
+// The coupling's form with its contact normals turned by `angle` from v
+// towards w: a spring (slack or not), contacts, the torsional skew part.
+std::vector<float> turningSystem(int n, bool slack, float angle, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> a(n * n, 0.0f);
+    for (int i = 0; i < n; i++) a[i + n * i] = slack ? 0.0f : -2.0f;
+    for (int contact = 0; contact < (slack ? 2 : 3); contact++) {
+        float v[6], w[6];
+        for (int i = 0; i < n; i++) v[i] = uniform(random);
+        for (int i = 0; i < n; i++) w[i] = uniform(random);
+        for (int i = 0; i < n; i++) v[i] = std::cos(angle) * v[i] + std::sin(angle) * w[i];
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++) a[i + n * j] -= 500.0f * v[i] * v[j];
+    }
+    if (n == 6)
+        for (int i = 0; i < 3; i++) {
+            a[(3 + i) + n * (3 + (i + 1) % 3)] += 0.2f;
+            a[(3 + (i + 1) % 3) + n * (3 + i)] -= 0.2f;
+        }
+    return a;
+}
+
+// Row-major n x n symmetric G with eigenvalues lambda and eigenvectors the
+// rows of the orthonormal E.
+std::vector<double> symmetricWith(int n, const std::vector<double>& lambda, const std::vector<double>& E) {
+    std::vector<double> G(n * n, 0.0);
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++)
+            for (int k = 0; k < n; k++) G[n * i + j] += E[n * k + i] * lambda[k] * E[n * k + j];
+    return G;
+}
+
+// An orthonormal basis: rows of the product of plane rotations by the
+// given angle in every plane (i, j), i < j.
+std::vector<double> rotatedBasis(int n, double angle, const std::vector<double>& from) {
+    std::vector<double> E = from;
+    for (int i = 0; i + 1 < n; i++)
+        for (int j = i + 1; j < n; j++) {
+            const double c = std::cos(angle), s = std::sin(angle * (1 + i + j) / n);
+            const double cs = std::sqrt(c * c + s * s);
+            for (int k = 0; k < n; k++) {
+                const double ei = E[n * i + k], ej = E[n * j + k];
+                E[n * i + k] = (c * ei - s * ej) / cs;
+                E[n * j + k] = (s * ei + c * ej) / cs;
+            }
+        }
+    return E;
+}
+
+std::vector<double> identity(int n) {
+    std::vector<double> E(n * n, 0.0);
+    for (int i = 0; i < n; i++) E[n * i + i] = 1.0;
+    return E;
+}
+
+}  // namespace
+
+// Started from a basis near the eigenvectors, the sweeps settle to an
+// orthonormal set of eigenvectors: with eigenvalues spread, repeated, zero
+// (a lost rank) and nearly equal, and with starts from a rounding error to
+// a hundredth of a radian away (every kind of rotation the sweeps take).
+// A start that is far off is refused, so the caller decomposes from scratch.
+TEST(SymmetricJacobi, SettlesFromACloseStartAndRefusesAFarOne) {
+    struct Case {
+        const char* name;
+        std::vector<double> lambda;
+    };
+    const std::vector<Case> cases = {
+        {"spread 3", {2.5e6, 7e5, 3.0}},
+        {"spread 6", {2.5e6, 7e5, 4e3, 0.07, 2e-3, 1e-6}},
+        {"lost rank 6", {2.5e6, 7e5, 0.0676, 0.0676, 0.0, 0.0}},
+        {"nearly equal 6", {1.0, 1.0 + 1e-9, 0.5, 0.5 + 1e-12, 0.25, 1e-3}},
+        {"all equal 3", {4.0, 4.0, 4.0}},
+    };
+    for (const Case& c : cases) {
+        const int n = int(c.lambda.size());
+        const std::vector<double> E = rotatedBasis(n, 0.7, identity(n));
+        const std::vector<double> G = symmetricWith(n, c.lambda, E);
+        double scale = 0;
+        for (double l : c.lambda) scale = std::max(scale, std::abs(l));
+        for (double offBy : {0.0, 1e-9, 1e-6, 1e-4, 3e-3}) {
+            SCOPED_TRACE(std::string(c.name) + " start off by " + std::to_string(offBy));
+            const std::vector<double> start = rotatedBasis(n, offBy, E);
+            double vectors[36];
+            ASSERT_TRUE(jacobiFromStart(n, G.data(), start.data(), vectors));
+            for (int i = 0; i < n; i++) {
+                // G v = (v^T G v) v, and the vectors orthonormal.
+                double Gv[6] = {}, rayleigh = 0;
+                for (int j = 0; j < n; j++)
+                    for (int k = 0; k < n; k++) Gv[j] += G[n * j + k] * vectors[n * i + k];
+                for (int j = 0; j < n; j++) rayleigh += vectors[n * i + j] * Gv[j];
+                for (int j = 0; j < n; j++) EXPECT_NEAR(Gv[j], rayleigh * vectors[n * i + j], 1e-14 * scale);
+                for (int k = 0; k < n; k++) {
+                    double dot = 0;
+                    for (int j = 0; j < n; j++) dot += vectors[n * i + j] * vectors[n * k + j];
+                    EXPECT_NEAR(dot, i == k, 1e-14);
+                }
+            }
+        }
+        double vectors[36];
+        const std::vector<double> far = rotatedBasis(n, 0.3, E);
+        if (c.name != std::string("all equal 3")) {  // every basis diagonalises a multiple of I
+            EXPECT_FALSE(jacobiFromStart(n, G.data(), far.data(), vectors)) << c.name;
+        }
+    }
+}
+
+// Tick after tick, as the servo calls it: a contact turning by 0.2 degrees
+// a tick (the decomposition starts from the previous tick's vectors), with
+// jumps to unrelated systems and a switch between the 3x3 and 6x6 solves
+// (a start of no use, decomposed from scratch). Every tick decomposes as
+// LAPACK does and decides and steps as the decomposition from scratch (the
+// Jacobi reference does not settle on the slack spring's lost rank). The
+// slack system's singular values span 1e8 (its lost directions are float
+// rounding of A), so the comparisons allow what the Gram matrix resolves.
+TEST(VirtualCouplingSvd, StartsFromThePreviousTickAndSurvivesJumps) {
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    CouplingSvdStart start;
+    for (int n : {3, 6})
+        for (bool slack : {true, false})
+            for (int tick = 0; tick < 120; tick++) {
+                const std::string name = std::to_string(n) + (slack ? " slack " : " ") + std::to_string(tick);
+                std::vector<float> a = turningSystem(n, slack, 0.2f * 3.14159265f / 180.0f * float(tick), 5);
+                if (tick % 40 == 39)
+                    for (float& x : a) x = uniform(random);  // a jump, and back on the next tick
+                expectDecomposition(n, a, name, &start, kGramRounding);
+                expectAsTheJacobiSolve(n, a, name, &start, decompositionFromScratch, kGramRounding);
             }
 }

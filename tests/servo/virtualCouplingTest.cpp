@@ -40,9 +40,10 @@ TEST_P(CouplingLanding, NoContactLandsOnTheDeviceInOneTick) {
     const LandingCase c = GetParam();
     const float delta[3] = {0.03f, -0.02f, 0.01f};
     std::atomic<int> dofs{c.rotational ? 6 : 3};
+    CouplingSvdStart start;
     float x[6];
     const std::string out =
-        captureStdout([&] { couplingStep(config(c.saturation, c.rotational), noContact(), delta, {}, dofs, x); });
+        captureStdout([&] { couplingStep(config(c.saturation, c.rotational), noContact(), delta, {}, dofs, start, x); });
     for (int a = 0; a < 3; ++a) EXPECT_NEAR(x[a], delta[a], 1e-6f);
     for (int a = 3; a < 6; ++a) EXPECT_NEAR(x[a], 0.0f, 1e-6f);
     EXPECT_EQ(dofs.load(), c.rotational ? 6 : 3);
@@ -57,8 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Solves, CouplingLanding,
 TEST(VirtualCoupling, FarDeviceMovesTheObjectByTheStepLimit) {
     const float delta[3] = {0.6f, 0.0f, 0.8f};  // 10 x maxStepDisplacement
     std::atomic<int> dofs{3};
+    CouplingSvdStart start;
     float x[6];
-    couplingStep(config(false, false), noContact(), delta, {}, dofs, x);
+    couplingStep(config(false, false), noContact(), delta, {}, dofs, start, x);
     EXPECT_NEAR(length(x), 0.1f, 1e-6f);
     EXPECT_NEAR(x[0], 0.06f, 1e-6f);
     EXPECT_NEAR(x[2], 0.08f, 1e-6f);
@@ -69,8 +71,9 @@ TEST(VirtualCoupling, LargeRotationIsLimitedToTheStepAngle) {
     // The object is turned 90 degrees about z from the handle.
     const Quaternion qErr{std::sqrt(0.5f), 0, 0, std::sqrt(0.5f)};
     std::atomic<int> dofs{6};
+    CouplingSvdStart start;
     float x[6];
-    couplingStep(config(false, true), noContact(), delta, qErr, dofs, x);
+    couplingStep(config(false, true), noContact(), delta, qErr, dofs, start, x);
     EXPECT_NEAR(length(x + 3), 0.2f, 1e-6f);
     EXPECT_LT(x[5], 0.0f);  // towards the handle
 }
@@ -96,8 +99,9 @@ TEST(VirtualCoupling, FullStaticDampingHoldsTheObjectInContact) {
     c.staticDamping = 1.0f;
     const float delta[3] = {0.05f, 0, 0};
     std::atomic<int> dofs{6};
+    CouplingSvdStart start;
     float x[6];
-    couplingStep(c, contact, delta, {1, 0, 0, 0}, dofs, x);
+    couplingStep(c, contact, delta, {1, 0, 0, 0}, dofs, start, x);
     for (float v : x) EXPECT_EQ(v, 0.0f);
 }
 
@@ -120,8 +124,9 @@ TEST_P(RankHysteresis, KeepsOrDropsTheSmallestDirection) {
     for (int i = 0; i < c.n; ++i) A[i + c.n * i] = -kVc;
     A[(c.n - 1) * (c.n + 1)] = -kVc * c.smallest;
     int rank = -1;
+    CouplingSvdStart start;
     const std::string out =
-        captureStdout([&] { rank = singularValueSolve(c.n, A, b, target, kVc * 0.001f, c.previousRank, x); });
+        captureStdout([&] { rank = singularValueSolve(c.n, A, b, target, kVc * 0.001f, c.previousRank, start, x); });
     EXPECT_EQ(rank, c.rank);
     EXPECT_EQ(out, c.message);
     // With b = 0 the step is the null-space target's part in the dropped directions.
@@ -176,8 +181,9 @@ TEST(VirtualCoupling, SixDegreesOfFreedomInContactSolveTheWholeSystem) {
         const float n = std::sqrt(0.97f * 0.97f + 0.01f + 0.04f + 0.0009f);
         const Quaternion qErr{0.97f / n, 0.1f / n, -0.2f / n, 0.03f / n};
         std::atomic<int> dofs{6};
+        CouplingSvdStart start;
         float x[6];
-        captureStdout([&] { couplingStep(c, contact, delta, qErr, dofs, x); });
+        captureStdout([&] { couplingStep(c, contact, delta, qErr, dofs, start, x); });
 
         const double h = 0.5 * c.couplingTorqueStiffness;
         const double v[3] = {qErr.x, qErr.y, qErr.z};
@@ -209,8 +215,9 @@ TEST(VirtualCoupling, FailedLUSolveEndsTheProcess) {
     singular.couplingTorqueStiffness = 0.0f;
     const float delta[3] = {0.01f, 0.0f, 0.0f};
     std::atomic<int> dofs{6};
+    CouplingSvdStart start;
     float x[6];
-    EXPECT_EXIT((stdoutToStderr(), couplingStep(singular, noContact(), delta, {1, 0, 0, 0}, dofs, x)),
+    EXPECT_EXIT((stdoutToStderr(), couplingStep(singular, noContact(), delta, {1, 0, 0, 0}, dofs, start, x)),
                 testing::ExitedWithCode(1), "Error: lapack solver failed to converge. Solver exit code: [1-6]\n");
 }
 
@@ -224,8 +231,9 @@ TEST(VirtualCoupling, FailedSingularValueSolveEndsTheProcess) {
         contact.stiffnessXX[4] = std::nanf("");
         const float delta[3] = {0.01f, 0.0f, 0.0f};
         std::atomic<int> dofs{rotational ? 6 : 3};
+        CouplingSvdStart start;
         float x[6];
-        EXPECT_EXIT((stdoutToStderr(), couplingStep(config(true, rotational), contact, delta, {1, 0, 0, 0}, dofs, x)),
+        EXPECT_EXIT((stdoutToStderr(), couplingStep(config(true, rotational), contact, delta, {1, 0, 0, 0}, dofs, start, x)),
                     testing::ExitedWithCode(1), "Error: svd solver exited with a non-zero code: [0-9-]+\n")
             << (rotational ? "6" : "3") << " degrees of freedom";
     }
