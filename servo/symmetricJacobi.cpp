@@ -49,7 +49,7 @@ constexpr double kTinyAngle = 1e-4;
 // rotations use fused multiply-adds where the processor has them.
 template <int N>
 [[gnu::always_inline]] inline bool jacobi(const double G[N][N], const double start[N][N], double W[N][N]) {
-    // M = W G W^T in the start's basis.
+    // M = S G S^T, G in the basis of the start S.
     double GW[N][N], M[N][N];
     for (int i = 0; i < N; i++)
         for (int q = 0; q < N; q++) {

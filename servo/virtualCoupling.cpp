@@ -190,7 +190,8 @@ void couplingStep(const CouplingConfig& c, const ContactResult& contact, const f
             float A[9];
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) A[i + 3 * j] = kxx[3 * i + j];
-            couplingDOFs.store(singularValueSolve(3, A, bx, delta, tau, previousRank, svdStart, x), std::memory_order_relaxed);
+            const int rank = singularValueSolve(3, A, bx, delta, tau, previousRank, svdStart, x);
+            couplingDOFs.store(rank, std::memory_order_relaxed);
         }
     } else {
         float A[36], b[6];
@@ -201,7 +202,8 @@ void couplingStep(const CouplingConfig& c, const ContactResult& contact, const f
         } else {
             float target[6];
             nullTarget6(delta, qErr, target);
-            couplingDOFs.store(singularValueSolve(6, A, b, target, tau, previousRank, svdStart, x), std::memory_order_relaxed);
+            const int rank = singularValueSolve(6, A, b, target, tau, previousRank, svdStart, x);
+            couplingDOFs.store(rank, std::memory_order_relaxed);
         }
     }
     if (contact.pointsInContact > 0)

@@ -121,7 +121,8 @@ void expectAsTheJacobiSolve(int n, const std::vector<float>& a, const std::strin
     ASSERT_EQ(reference(n, a.data(), sigmaRef, URef, VRef), 0);
     const double scale = std::max(1e-30, sigmaRef[0]);
     for (int i = 0; i < n; i++)
-        EXPECT_NEAR(sigma[i], sigmaRef[i], 1e-12 * scale + gramRounding * scale * scale / std::max(sigmaRef[i], 1e-8 * scale))
+        EXPECT_NEAR(sigma[i], sigmaRef[i],
+                    1e-12 * scale + gramRounding * scale * scale / std::max(sigmaRef[i], 1e-8 * scale))
             << i;
     const float b[6] = {1.0f, -2.0f, 0.5f, 0.25f, -1.5f, 3.0f};
     const float target[6] = {0.1f, 0.2f, -0.3f, 0.01f, -0.02f, 0.03f};
