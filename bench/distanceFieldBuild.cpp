@@ -1,7 +1,8 @@
 // Signed distance fields of a closed mesh of about 100k triangles (a bumpy
 // latitude-longitude sphere), at 64^3, 128^3 and 256^3 cells, on one thread
 // and on two. Each figure is one whole computation: half-edge checks, octree
-// construction and the grid sweep.
+// construction and the grid sweep; at one cell it is little more than the
+// checks and the octree.
 //
 // With OpenVDB found at configure time, the same run also times its
 // mesh-to-signed-distance conversion of the same mesh on the same grid (voxel
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "geometry/distanceFieldComputation.h"
@@ -84,7 +86,7 @@ void BM_SignedField(benchmark::State& state) {
 
 BENCHMARK(BM_SignedField)
     ->ArgNames({"N", "threads"})
-    ->ArgsProduct({{64, 128, 256}, {1, 2}})
+    ->ArgsProduct({{1, 64, 128, 256}, {1, 2}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
@@ -116,8 +118,24 @@ openvdb::math::Transform::Ptr peerTransform(const ComputedDistanceField& field, 
     return transform;
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// Wall time and the process's processor time (all threads), in seconds. On
+// a shared machine the processor time drifts less with the other load.
+struct Clock {
+    double wall, processor;
+};
+
+Clock now() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return t.tv_sec + 1e-6 * t.tv_usec; };
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+void addSince(const Clock& start, Clock& total) {
+    const Clock end = now();
+    total.wall += end.wall - start.wall;
+    total.processor += end.processor - start.processor;
 }
 
 // The largest distance outside and depth inside among our values, in grid
@@ -146,28 +164,30 @@ void BM_SignedFieldAgainstOpenVdb(benchmark::State& state) {
     const PeerMesh peer = peerMesh(mesh);
     const int n = static_cast<int>(state.range(0));
     const float narrowBand = float(openvdb::LEVEL_SET_HALF_WIDTH);
-    double ours = 0, exact = 0, swept = 0, narrow = 0, exactDifference = 0, sweptDifference = 0;
+    Clock ours{}, exact{}, swept{}, narrow{};
+    double exactDifference = 0, sweptDifference = 0;
     for (auto _ : state) {
         ComputedDistanceField field;
-        auto start = std::chrono::steady_clock::now();
+        Clock start = now();
         if (!computeOurs(mesh, n, field)) state.SkipWithError("the computation failed");
-        ours += seconds(start);
+        addSince(start, ours);
         auto transform = peerTransform(field, n);
         const double spacing = transform->voxelSize()[0];
         const auto [outside, inside] = reachInSpacings(field, spacing);
 
-        start = std::chrono::steady_clock::now();
+        start = now();
         openvdb::FloatGrid::Ptr exactGrid = openvdb::tools::meshToSignedDistanceField<openvdb::FloatGrid>(
             *transform, peer.points, peer.triangles, {}, float(std::ceil(outside) + 1), float(std::ceil(inside) + 1));
-        exact += seconds(start);
+        addSince(start, exact);
 
-        start = std::chrono::steady_clock::now();
+        start = now();
+        Clock sweepStart = start;
         openvdb::FloatGrid::Ptr narrowGrid =
             openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, peer.points, peer.triangles, narrowBand);
-        narrow += seconds(start);
+        addSince(start, narrow);
         openvdb::FloatGrid::Ptr sweptGrid = openvdb::tools::dilateSdf(
             *narrowGrid, static_cast<int>(std::ceil(std::max(outside, inside) - narrowBand)) + 1);
-        swept += seconds(start);
+        addSince(sweepStart, swept);
 
         auto exactValues = exactGrid->getConstAccessor();
         auto sweptValues = sweptGrid->getConstAccessor();
@@ -181,13 +201,15 @@ void BM_SignedFieldAgainstOpenVdb(benchmark::State& state) {
                 }
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["ours_s"] = ours / runs;
-    state.counters["peer_exact_s"] = exact / runs;
-    state.counters["peer_swept_s"] = swept / runs;
-    state.counters["peer_narrow_s"] = narrow / runs;
-    state.counters["ratio_exact"] = ours / exact;
-    state.counters["ratio_swept"] = ours / swept;
-    state.counters["ratio_narrow"] = ours / narrow;
+    state.counters["ours_s"] = ours.wall / runs;
+    state.counters["peer_exact_s"] = exact.wall / runs;
+    state.counters["peer_swept_s"] = swept.wall / runs;
+    state.counters["peer_narrow_s"] = narrow.wall / runs;
+    state.counters["ratio_exact"] = ours.wall / exact.wall;
+    state.counters["ratio_swept"] = ours.wall / swept.wall;
+    state.counters["ratio_narrow"] = ours.wall / narrow.wall;
+    state.counters["ratio_exact_cpu"] = ours.processor / exact.processor;
+    state.counters["ratio_swept_cpu"] = ours.processor / swept.processor;
     state.counters["exact_difference"] = exactDifference;
     state.counters["swept_difference"] = sweptDifference;
 }
