@@ -22,33 +22,21 @@ void extend(Vec3d& lo, Vec3d& hi, const Vec3d& otherLo, const Vec3d& otherHi) {
 constexpr double kHintMargin = 1.0 - 1e-9;
 }  // namespace
 
-// The box bound is cheaper: when it already exceeds `limit` the cylinder is
-// not needed.
-template <class Triangle>
-double ClosestTriangleSearch<Triangle>::Shell::squaredLowerBound(const Vec3d& p, double limit) const {
-    if (unbounded) return 0.0;
-    double box = squaredDistanceToBox(p, lo, hi);
-    if (box > limit) return box;
-    Vec3d offset = p - center;
-    double along = dot(normal, offset);
-    double slab = std::max({0.0, along - high, low - along});
-    double across = std::sqrt(std::max(0.0, norm2(offset) - along * along)) - radius;
-    double cylinder = slab * slab + (across > 0 ? across * across : 0.0);
-    return std::max(box, cylinder);
-}
-
 template <class Triangle>
 ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Triangle>& octree) {
     const BoundingBox& box = octree.root().box;
     margin_ = kBoundMargin * (norm(box.bmax() - box.bmin()) + norm(box.center()));
     nodes_.emplace_back();
-    flatten(octree.root(), 0);
+    std::vector<Shell> shells(1);
+    flatten(octree.root(), 0, shells);
+    for (const Shell& shell : shells) nodeShells_.push(shell);
+    for (const Node& node : nodes_) longestRun_ = std::max(longestRun_, static_cast<std::size_t>(node.entryCount));
 }
 
 // Any unit normal gives a valid cylinder, since its extent is taken over the
 // vertices themselves; the mean normal makes it thin for flat patches.
 template <class Triangle>
-typename ClosestTriangleSearch<Triangle>::Shell ClosestTriangleSearch<Triangle>::shellAround(
+Shell ClosestTriangleSearch<Triangle>::shellAround(
     const std::vector<const Triangle*>& triangles) const {
     Shell shell{{DBL_MAX, DBL_MAX, DBL_MAX}, {-DBL_MAX, -DBL_MAX, -DBL_MAX}, {}, {}, DBL_MAX, -DBL_MAX, 0.0, false};
     Vec3d normalSum;
@@ -82,7 +70,8 @@ typename ClosestTriangleSearch<Triangle>::Shell ClosestTriangleSearch<Triangle>:
 // children of a node are stored next to each other. Returns the triangles
 // below the cell.
 template <class Triangle>
-std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const OctreeCell<Triangle>& cell, int index) {
+std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const OctreeCell<Triangle>& cell, int index,
+                                                                     std::vector<Shell>& shells) {
     Node node;
     node.cellMin = cell.box.bmin();
     node.cellMax = cell.box.bmax();
@@ -94,7 +83,8 @@ std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const Octr
         Shell shell = shellAround({&t});
         shell.unbounded = !t.hasAccurateFrame();
         unbounded = unbounded || shell.unbounded;
-        entries_.push_back({shell, &t, static_cast<std::uint32_t>(entries_.size())});
+        entries_.push_back({&t, static_cast<std::uint32_t>(entries_.size())});
+        entryShells_.push(shell);
         below.push_back(&t);
     }
     if (cell.triangles.empty()) {
@@ -104,14 +94,15 @@ std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const Octr
         node.firstChild = static_cast<int>(nodes_.size());
         node.childCount = static_cast<int>(children.size());
         nodes_.resize(nodes_.size() + children.size());
+        shells.resize(nodes_.size());
         for (int c = 0; c < node.childCount; ++c) {
-            std::vector<const Triangle*> childTriangles = flatten(*children[c], node.firstChild + c);
+            std::vector<const Triangle*> childTriangles = flatten(*children[c], node.firstChild + c, shells);
             below.insert(below.end(), childTriangles.begin(), childTriangles.end());
-            unbounded = unbounded || nodes_[node.firstChild + c].content.unbounded;
+            unbounded = unbounded || shells[node.firstChild + c].unbounded;
         }
     }
-    node.content = shellAround(below);
-    node.content.unbounded = unbounded;
+    shells[index] = shellAround(below);
+    shells[index].unbounded = unbounded;
     nodes_[index] = node;
     return below;
 }
@@ -135,24 +126,31 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
             walk.equalAccepted = true;
         }
     }
+    if (scratch.bounds.size() < longestRun_) scratch.bounds.resize(longestRun_);
     std::vector<std::pair<double, int>>& stack = scratch.stack;
     stack.clear();
     // Cells are entered under the range query's own test, so the candidates
     // are exactly the range query's.
-    if (squaredDistanceToBox(p, nodes_[0].cellMin, nodes_[0].cellMax) <= radius2)
-        stack.emplace_back(nodes_[0].content.squaredLowerBound(p, walk.best), 0);
+    if (squaredDistanceToBox(p, nodes_[0].cellMin, nodes_[0].cellMax) <= radius2) {
+        double rootBound;
+        nodeShells_.squaredLowerBounds(p, 0, 1, &rootBound);
+        stack.emplace_back(rootBound, 0);
+    }
     while (!stack.empty()) {
         auto [bound, index] = stack.back();
         stack.pop_back();
         if (bound > walk.best) continue;
         const Node& node = nodes_[index];
-        for (int e = node.firstEntry; e < node.firstEntry + node.entryCount; ++e) consider(walk, entries_[e]);
+        if (node.entryCount > 0) considerLeaf(walk, node, scratch);
+        if (node.childCount == 0) continue;
         // Children nearest first: pushed farthest first.
+        double* childBounds = scratch.bounds.data();
+        nodeShells_.squaredLowerBounds(p, node.firstChild, node.childCount, childBounds);
         std::size_t firstPushed = stack.size();
-        for (int c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-            double childBound = nodes_[c].content.squaredLowerBound(p, walk.best);
-            if (childBound <= walk.best && squaredDistanceToBox(p, nodes_[c].cellMin, nodes_[c].cellMax) <= radius2)
-                stack.emplace_back(childBound, c);
+        for (int c = 0; c < node.childCount; ++c) {
+            const Node& child = nodes_[node.firstChild + c];
+            if (childBounds[c] <= walk.best && squaredDistanceToBox(p, child.cellMin, child.cellMax) <= radius2)
+                stack.emplace_back(childBounds[c], node.firstChild + c);
         }
         std::sort(stack.begin() + firstPushed, stack.end(), std::greater<>());
     }
@@ -160,8 +158,15 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
 }
 
 template <class Triangle>
+void ClosestTriangleSearch<Triangle>::considerLeaf(Walk& walk, const Node& node, Scratch& scratch) const {
+    double* bounds = scratch.bounds.data();
+    entryShells_.squaredLowerBounds(walk.p, node.firstEntry, node.entryCount, bounds);
+    for (int e = 0; e < node.entryCount; ++e)
+        if (bounds[e] <= walk.best) consider(walk, entries_[node.firstEntry + e]);
+}
+
+template <class Triangle>
 void ClosestTriangleSearch<Triangle>::consider(Walk& walk, const Entry& entry) const {
-    if (entry.shell.squaredLowerBound(walk.p, walk.best) > walk.best) return;
     ClosestFeature c = entry.triangle->closestFeature(walk.p);
     bool tie = c.squaredDistance == walk.best &&
                (walk.result.triangle ? entry.rank < walk.bestRank : walk.equalAccepted);

@@ -10,6 +10,7 @@
 // the first candidate of smallest squared distance in list order): ties are
 // broken by the position a triangle copy would have in the range-query list.
 
+#include "geometry/shellBounds.h"
 #include "geometry/triangleOctree.h"
 
 #include <cstdint>
@@ -27,6 +28,7 @@ public:
     class Scratch {
         friend class ClosestTriangleSearch;
         std::vector<std::pair<double, int>> stack;  // (bound, node), nearest last
+        std::vector<double> bounds;                 // of a leaf's triangles or a node's children
     };
 
     // The octree must outlive the search.
@@ -41,35 +43,23 @@ public:
     bool rangeIsEmpty(const Vec3d& p, double radius) const;
 
 private:
-    // Box and cylinder around some triangles, slightly enlarged. The
-    // cylinder's axis runs through center along normal; it spans low to high
-    // along the axis and radius across it. A shell around a triangle without
-    // an accurate frame bounds nothing (its computed distances may lie below
-    // its true ones), so its triangles are always tested.
-    struct Shell {
-        Vec3d lo, hi;
-        Vec3d center, normal;
-        double low, high;
-        double radius;
-        bool unbounded;
-
-        // The squared distance from p to the shell (to its box alone when
-        // that exceeds limit).
-        double squaredLowerBound(const Vec3d& p, double limit) const;
-    };
+    // A node's cell box and where its children (consecutive nodes) and its
+    // leaf's triangles (consecutive entries) are. The shells around the
+    // triangles below a node, slightly enlarged, are nodeShells_[node];
+    // a triangle's own is entryShells_[entry]. A shell around a triangle
+    // without an accurate frame bounds nothing (its computed distances may
+    // lie below its true ones), so its triangles are always tested.
     struct Node {
-        Vec3d cellMin, cellMax;  // the octree cell's box
-        Shell content;           // the triangles below
+        Vec3d cellMin, cellMax;
         int firstChild = 0, childCount = 0;
         int firstEntry = 0, entryCount = 0;
     };
     struct Entry {
-        Shell shell;
         const Triangle* triangle;
         std::uint32_t rank;  // position among all leaf triangles in range-query order
     };
 
-    std::vector<const Triangle*> flatten(const OctreeCell<Triangle>& cell, int index);
+    std::vector<const Triangle*> flatten(const OctreeCell<Triangle>& cell, int index, std::vector<Shell>& shells);
     Shell shellAround(const std::vector<const Triangle*>& triangles) const;
     // The state of one walk: the best squared distance so far (initially
     // 2 radius^2, or a hint's, which an equal distance may match).
@@ -82,9 +72,14 @@ private:
         Result result;
     };
     void consider(Walk& walk, const Entry& entry) const;
+    // The leaf's triangles that may be closer than the best so far.
+    void considerLeaf(Walk& walk, const Node& node, Scratch& scratch) const;
 
     double margin_ = 0.0;
+    std::size_t longestRun_ = 8;  // the most children or leaf triangles of a node
 
     std::vector<Node> nodes_;
+    ShellColumns nodeShells_;
     std::vector<Entry> entries_;
+    ShellColumns entryShells_;
 };

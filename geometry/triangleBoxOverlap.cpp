@@ -39,6 +39,12 @@ bool triangleOverlapsBox(const Vec3d& boxCenter, const Vec3d& boxHalfSize, const
     const Vec3d v[3] = {v0 - boxCenter, v1 - boxCenter, v2 - boxCenter};
     const Vec3d edges[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
     const Vec3d boxAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // The box's own axes first: they are the cheapest tests and separate
+    // most pairs (the answer does not depend on the order).
+    for (int a = 0; a < 3; ++a)
+        if (separated(std::min({v[0][a], v[1][a], v[2][a]}), std::max({v[0][a], v[1][a], v[2][a]}), boxAxes[a],
+                      boxHalfSize))
+            return false;
     for (int e = 0; e < 3; ++e) {
         for (int a = 0; a < 3; ++a) {
             Vec3d axis = cross(edges[e], boxAxes[a]);
@@ -46,9 +52,5 @@ bool triangleOverlapsBox(const Vec3d& boxCenter, const Vec3d& boxHalfSize, const
             if (separated(std::min(p, q), std::max(p, q), axis, boxHalfSize)) return false;
         }
     }
-    for (int a = 0; a < 3; ++a)
-        if (separated(std::min({v[0][a], v[1][a], v[2][a]}), std::max({v[0][a], v[1][a], v[2][a]}), boxAxes[a],
-                      boxHalfSize))
-            return false;
     return planeMeetsBox(cross(edges[0], edges[1]), v[0], boxHalfSize);
 }

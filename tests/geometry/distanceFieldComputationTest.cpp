@@ -341,6 +341,9 @@ TEST(DistanceFieldComputation, SameFieldAsTheStepByStepComputation) {
         int resolution, maxTriangles, maxDepth;
     } cases[] = {
         {"bumpy sphere", makeSphereMesh(10, 1.0, 0.3), true, 13, 3, 6},
+        // Leaves of dozens of triangles: their bounds are computed in vector
+        // registers, full and partial.
+        {"finer sphere, large leaves", makeSphereMesh(24, 1.0, 0.2), true, 16, 45, 8},
         {"slivers", sliverTetrahedron(1e-13), true, 13, 3, 6},
         {"exactly flat slivers", sliverTetrahedron(1e-17), true, 13, 3, 6},
         {"nearly collinear triangle", PolygonMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, a, b, a + 0.4 * (b - a)},
