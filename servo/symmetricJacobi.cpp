@@ -48,20 +48,21 @@ constexpr double kTinyAngle = 1e-4;
 // Inlined into each of the dispatcher's copies, so the series and the
 // rotations use fused multiply-adds where the processor has them.
 template <int N>
-[[gnu::always_inline]] inline bool jacobi(const double G[N][N], const double start[N][N], double W[N][N]) {
-    // M = S G S^T, G in the basis of the start S.
-    double GW[N][N], M[N][N];
-    for (int i = 0; i < N; i++)
+[[gnu::always_inline]] inline bool jacobi(const float* a, const double start[N][N], double W[N][N]) {
+    // M = S A^T A S^T = B^T B with B = A S^T, the start S's vectors as its
+    // rows: A^T A in the start's basis without forming A^T A.
+    double B[N][N], M[N][N];
+    for (int k = 0; k < N; k++)
         for (int q = 0; q < N; q++) {
             double s = 0.0;
-            for (int k = 0; k < N; k++) s += G[i][k] * start[q][k];
-            GW[i][q] = s;
+            for (int m = 0; m < N; m++) s += double(a[k + N * m]) * start[q][m];
+            B[k][q] = s;
         }
     double total = 0.0, off = 0.0;
     for (int p = 0; p < N; p++)
         for (int q = p; q < N; q++) {
             double s = 0.0;
-            for (int i = 0; i < N; i++) s += start[p][i] * GW[i][q];
+            for (int k = 0; k < N; k++) s += B[k][p] * B[k][q];
             M[p][q] = M[q][p] = s;
             total += (p == q ? 1.0 : 2.0) * s * s;
             if (p != q) off += 2.0 * s * s;
@@ -109,10 +110,8 @@ template <int N>
 }  // namespace
 
 HAPTICSIM_WIDEST_VECTORS
-bool jacobiFromStart(int n, const double* G, const double* start, double* vectors) {
+bool jacobiFromStart(int n, const float* a, const double* start, double* vectors) {
     if (n == 3)
-        return jacobi<3>(reinterpret_cast<const double(*)[3]>(G), reinterpret_cast<const double(*)[3]>(start),
-                         reinterpret_cast<double(*)[3]>(vectors));
-    return jacobi<6>(reinterpret_cast<const double(*)[6]>(G), reinterpret_cast<const double(*)[6]>(start),
-                     reinterpret_cast<double(*)[6]>(vectors));
+        return jacobi<3>(a, reinterpret_cast<const double(*)[3]>(start), reinterpret_cast<double(*)[3]>(vectors));
+    return jacobi<6>(a, reinterpret_cast<const double(*)[6]>(start), reinterpret_cast<double(*)[6]>(vectors));
 }

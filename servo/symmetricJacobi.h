@@ -7,10 +7,11 @@
 // settle it. Started from an arbitrary basis it is slower than the
 // tridiagonal QL iteration, so it refuses a start that is not close.
 
-// G: n x n symmetric (row-major, n = 3 or 6). start: n orthonormal vectors
-// (row i is vector i). On success vectors holds n orthonormal eigenvectors
-// of G (row i is vector i, in no particular order) and true is returned.
-// False when the start leaves the off-diagonal part above a hundredth of G
-// (by Frobenius norm) or the sweeps did not settle; vectors is then
-// unspecified.
-bool jacobiFromStart(int n, const double* G, const double* start, double* vectors);
+// The matrix is the Gram matrix G = A^T A of a: n x n single precision,
+// column-major, n = 3 or 6; it is only ever formed in the start's basis.
+// start: n orthonormal vectors (row i is vector i). On success vectors
+// holds n orthonormal eigenvectors of G (row i is vector i, in no
+// particular order) and true is returned. False when the start leaves the
+// off-diagonal part above a hundredth of G (by Frobenius norm) or the
+// sweeps did not settle; vectors is then unspecified.
+bool jacobiFromStart(int n, const float* a, const double* start, double* vectors);

@@ -135,12 +135,12 @@ int decompose(const float* a, const double* start, double* sigma, double* U, dou
     constexpr int kFailed = N * (N - 1) / 2;
     // The iteration would never settle on a value that is not finite.
     if (!allFinite<N>(a)) return kFailed;
-    double G[N][N], vectors[N][N];
-    gram<N>(a, G);
+    double vectors[N][N];
     // V is column-major with column i the i-th vector: its rows in the
     // layout jacobiFromStart takes.
-    if (start == nullptr || !jacobiFromStart(N, &G[0][0], start, &vectors[0][0])) {
-        double d[N], e[N];
+    if (start == nullptr || !jacobiFromStart(N, a, start, &vectors[0][0])) {
+        double G[N][N], d[N], e[N];
+        gram<N>(a, G);
         tridiagonalise<N>(G, d, e, vectors);
         if (!diagonalise<N>(d, e, vectors)) return kFailed;
     }

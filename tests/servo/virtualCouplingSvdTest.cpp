@@ -294,14 +294,22 @@ std::vector<float> turningSystem(int n, bool slack, float angle, unsigned seed) 
     return a;
 }
 
-// Row-major n x n symmetric G with eigenvalues lambda and eigenvectors the
-// rows of the orthonormal E.
-std::vector<double> symmetricWith(int n, const std::vector<double>& lambda, const std::vector<double>& E) {
-    std::vector<double> G(n * n, 0.0);
+// An n x n column-major float A with A^T A near the matrix of eigenvalues
+// lambda and eigenvectors the rows of the orthonormal E (A = diag(sqrt
+// lambda) E), and G = A^T A of the float A, row-major in double.
+struct GramSystem {
+    std::vector<float> a;
+    std::vector<double> G;
+};
+
+GramSystem gramWith(int n, const std::vector<double>& lambda, const std::vector<double>& E) {
+    GramSystem s{std::vector<float>(n * n), std::vector<double>(n * n, 0.0)};
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) s.a[i + n * j] = float(std::sqrt(lambda[i]) * E[n * i + j]);
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++)
-            for (int k = 0; k < n; k++) G[n * i + j] += E[n * k + i] * lambda[k] * E[n * k + j];
-    return G;
+            for (int k = 0; k < n; k++) s.G[n * i + j] += double(s.a[k + n * i]) * double(s.a[k + n * j]);
+    return s;
 }
 
 // An orthonormal basis: rows of the product of plane rotations by the
@@ -349,14 +357,15 @@ TEST(SymmetricJacobi, SettlesFromACloseStartAndRefusesAFarOne) {
     for (const Case& c : cases) {
         const int n = int(c.lambda.size());
         const std::vector<double> E = rotatedBasis(n, 0.7, identity(n));
-        const std::vector<double> G = symmetricWith(n, c.lambda, E);
+        const GramSystem system = gramWith(n, c.lambda, E);
+        const std::vector<double>& G = system.G;
         double scale = 0;
         for (double l : c.lambda) scale = std::max(scale, std::abs(l));
         for (double offBy : {0.0, 1e-9, 1e-6, 1e-4, 3e-3}) {
             SCOPED_TRACE(std::string(c.name) + " start off by " + std::to_string(offBy));
             const std::vector<double> start = rotatedBasis(n, offBy, E);
             double vectors[36];
-            ASSERT_TRUE(jacobiFromStart(n, G.data(), start.data(), vectors));
+            ASSERT_TRUE(jacobiFromStart(n, system.a.data(), start.data(), vectors));
             for (int i = 0; i < n; i++) {
                 // G v = (v^T G v) v, and the vectors orthonormal.
                 double Gv[6] = {}, rayleigh = 0;
@@ -374,7 +383,7 @@ TEST(SymmetricJacobi, SettlesFromACloseStartAndRefusesAFarOne) {
         double vectors[36];
         const std::vector<double> far = rotatedBasis(n, 0.3, E);
         if (c.name != std::string("all equal 3")) {  // every basis diagonalises a multiple of I
-            EXPECT_FALSE(jacobiFromStart(n, G.data(), far.data(), vectors)) << c.name;
+            EXPECT_FALSE(jacobiFromStart(n, system.a.data(), far.data(), vectors)) << c.name;
         }
     }
 }
