@@ -29,8 +29,11 @@ ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Tria
     nodes_.emplace_back();
     std::vector<Shell> shells(1);
     flatten(octree.root(), 0, shells);
-    for (const Shell& shell : shells) nodeShells_.push(shell);
-    for (const Node& node : nodes_) longestRun_ = std::max(longestRun_, static_cast<std::size_t>(node.entryCount));
+    rootBlock_ = childShells_.beginRun();
+    childShells_.push(shells[0]);
+    for (const Node& node : nodes_)
+        longestRun_ = std::max(longestRun_, static_cast<std::size_t>(node.entryCount + kShellsPerBlock - 1) /
+                                                kShellsPerBlock * kShellsPerBlock);
 }
 
 // Any unit normal gives a valid cylinder, since its extent is taken over the
@@ -77,6 +80,7 @@ std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const Octr
     node.cellMax = cell.box.bmax();
     node.firstEntry = static_cast<int>(entries_.size());
     node.entryCount = static_cast<int>(cell.triangles.size());
+    node.entryBlock = entryShells_.beginRun();
     std::vector<const Triangle*> below;
     bool unbounded = false;
     for (const Triangle& t : cell.triangles) {
@@ -100,6 +104,8 @@ std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const Octr
             below.insert(below.end(), childTriangles.begin(), childTriangles.end());
             unbounded = unbounded || shells[node.firstChild + c].unbounded;
         }
+        node.childBlock = childShells_.beginRun();
+        for (int c = 0; c < node.childCount; ++c) childShells_.push(shells[node.firstChild + c]);
     }
     shells[index] = shellAround(below);
     shells[index].unbounded = unbounded;
@@ -132,9 +138,9 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
     // Cells are entered under the range query's own test, so the candidates
     // are exactly the range query's.
     if (squaredDistanceToBox(p, nodes_[0].cellMin, nodes_[0].cellMax) <= radius2) {
-        double rootBound;
-        nodeShells_.squaredLowerBounds(p, 0, 1, &rootBound);
-        stack.emplace_back(rootBound, 0);
+        double rootBound[kShellsPerBlock];
+        childShells_.squaredLowerBounds(p, rootBlock_, 1, rootBound);
+        stack.emplace_back(rootBound[0], 0);
     }
     while (!stack.empty()) {
         auto [bound, index] = stack.back();
@@ -145,7 +151,7 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
         if (node.childCount == 0) continue;
         // Children nearest first: pushed farthest first.
         double* childBounds = scratch.bounds.data();
-        nodeShells_.squaredLowerBounds(p, node.firstChild, node.childCount, childBounds);
+        childShells_.squaredLowerBounds(p, node.childBlock, node.childCount, childBounds);
         std::size_t firstPushed = stack.size();
         for (int c = 0; c < node.childCount; ++c) {
             const Node& child = nodes_[node.firstChild + c];
@@ -160,7 +166,7 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
 template <class Triangle>
 void ClosestTriangleSearch<Triangle>::considerLeaf(Walk& walk, const Node& node, Scratch& scratch) const {
     double* bounds = scratch.bounds.data();
-    entryShells_.squaredLowerBounds(walk.p, node.firstEntry, node.entryCount, bounds);
+    entryShells_.squaredLowerBounds(walk.p, node.entryBlock, node.entryCount, bounds);
     for (int e = 0; e < node.entryCount; ++e)
         if (bounds[e] <= walk.best) consider(walk, entries_[node.firstEntry + e]);
 }

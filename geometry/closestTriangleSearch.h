@@ -45,14 +45,15 @@ public:
 private:
     // A node's cell box and where its children (consecutive nodes) and its
     // leaf's triangles (consecutive entries) are. The shells around the
-    // triangles below a node, slightly enlarged, are nodeShells_[node];
-    // a triangle's own is entryShells_[entry]. A shell around a triangle
-    // without an accurate frame bounds nothing (its computed distances may
-    // lie below its true ones), so its triangles are always tested.
+    // triangles below each child, slightly enlarged, are the run of
+    // childShells_ at childBlock; the triangles' own, the run of
+    // entryShells_ at entryBlock. A shell around a triangle without an
+    // accurate frame bounds nothing (its computed distances may lie below
+    // its true ones), so its triangles are always tested.
     struct Node {
         Vec3d cellMin, cellMax;
-        int firstChild = 0, childCount = 0;
-        int firstEntry = 0, entryCount = 0;
+        int firstChild = 0, childCount = 0, childBlock = 0;
+        int firstEntry = 0, entryCount = 0, entryBlock = 0;
     };
     struct Entry {
         const Triangle* triangle;
@@ -76,10 +77,11 @@ private:
     void considerLeaf(Walk& walk, const Node& node, Scratch& scratch) const;
 
     double margin_ = 0.0;
-    std::size_t longestRun_ = 8;  // the most children or leaf triangles of a node
+    std::size_t longestRun_ = kShellsPerBlock;  // the most children or leaf triangles of a node, in whole blocks
 
     std::vector<Node> nodes_;
-    ShellColumns nodeShells_;
+    ShellBlocks childShells_;
+    int rootBlock_ = 0;  // the root's own shell, a run of one
     std::vector<Entry> entries_;
-    ShellColumns entryShells_;
+    ShellBlocks entryShells_;
 };
