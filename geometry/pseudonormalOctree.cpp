@@ -42,6 +42,9 @@ std::vector<PseudonormalTriangle> TriangleOctree<PseudonormalTriangle>::collectT
     mesh.computeVertexPseudonormals();
     mesh.computeEdgePseudonormals();
     std::vector<PseudonormalTriangle> triangles;
+    // Sized once: a growing vector of these large records would be copied,
+    // and its memory touched afresh, at every doubling.
+    triangles.reserve(mesh.numFaces());
     for (int g = 0; g < mesh.numGroups(); ++g) {
         const std::vector<Face>& faces = mesh.group(g).faces;
         for (int t = 0; t < static_cast<int>(faces.size()); ++t) {

@@ -118,6 +118,7 @@ void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::
             return;
         }
     }
+    cell.triangles.reserve(list.size());
     for (int t : list) cell.triangles.push_back(all[t]);
     if (cell.depth >= maxDepth_ && count > maxTrianglesPerCell_) noteDepthOverflow(count);
 }
@@ -154,6 +155,7 @@ void TriangleOctree<Triangle>::rangeQuery(const Vec3d& center, double radius, st
 template <>
 std::vector<CollisionTriangle> TriangleOctree<CollisionTriangle>::collectTriangles(PolygonMesh& mesh) const {
     std::vector<CollisionTriangle> triangles;
+    triangles.reserve(mesh.numFaces());
     for (int g = 0; g < mesh.numGroups(); ++g)
         for (const Face& f : mesh.group(g).faces)
             if (f.size() >= 3)  // a face of fewer corners has no surface to store
