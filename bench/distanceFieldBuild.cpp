@@ -208,6 +208,8 @@ void BM_SignedFieldAgainstOpenVdb(benchmark::State& state) {
     state.counters["ratio_exact"] = ours.wall / exact.wall;
     state.counters["ratio_swept"] = ours.wall / swept.wall;
     state.counters["ratio_narrow"] = ours.wall / narrow.wall;
+    state.counters["ours_cpu_s"] = ours.processor / runs;
+    state.counters["peer_exact_cpu_s"] = exact.processor / runs;
     state.counters["ratio_exact_cpu"] = ours.processor / exact.processor;
     state.counters["ratio_swept_cpu"] = ours.processor / swept.processor;
     state.counters["exact_difference"] = exactDifference;
