@@ -53,14 +53,37 @@ constexpr double kSteadyPressSeconds = 4.0;
 const ObjMaterial kObjectMaterial{"deformable", {0.25, 0.12, 0.08}, {0.9, 0.45, 0.3}, {0.3, 0.3, 0.3}, 30};
 const ObjMaterial kToolMaterial{"tool", {0.1, 0.12, 0.15}, {0.45, 0.55, 0.7}, {0.8, 0.8, 0.8}, 90};
 
+// The largest resident memory of this process since the last reset (Linux
+// keeps the peak and lets a process reset its own); without the reset, the
+// peak of the whole run so far.
+void resetPeakResident() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+double peakResidentMB() {
+    double kB = 0.0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kB) == 1) break;
+        std::fclose(f);
+    }
+    return kB / 1024.0;
+}
+
 // Runs one step, timing it into the summary; the step returns an empty
 // string or its error.
 bool step(PrepSummary& summary, const char* name, const std::function<std::string()>& body) {
     std::printf("%s...\n", name);
     std::fflush(stdout);
+    resetPeakResident();
     auto start = std::chrono::steady_clock::now();
     std::string error = body();
     summary.stepSeconds.emplace_back(name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    summary.peakResidentMB.push_back(peakResidentMB());
     if (!error.empty()) std::fprintf(stderr, "Error: %s.\n", error.c_str());
     return error.empty();
 }
@@ -420,9 +443,11 @@ void printSummary(const PrepSummary& s, const std::string& out) {
         std::printf("Deformable tool: %d vertices, %d tetrahedra, %d modes (lowest %.4g Hz), %d proxies\n",
                     s.tool.numVertices, s.tool.numTets, s.tool.numModes, s.tool.baseFrequency, s.tool.numProxies);
     double total = 0.0;
-    for (const auto& [name, seconds] : s.stepSeconds) {
-        std::printf("  %-38s %8.2f s\n", name.c_str(), seconds);
-        total += seconds;
+    std::printf("  %-38s %10s %16s\n", "Step", "time", "peak memory");
+    for (std::size_t i = 0; i < s.stepSeconds.size(); ++i) {
+        std::printf("  %-38s %8.2f s %13.0f MB\n", s.stepSeconds[i].first.c_str(), s.stepSeconds[i].second,
+                    s.peakResidentMB[i]);
+        total += s.stepSeconds[i].second;
     }
     std::printf("  %-38s %8.2f s\n", "Total", total);
     std::printf("Frequencies (Hz):");

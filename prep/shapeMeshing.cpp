@@ -2,21 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "mesh/halfEdgeMesh.h"
 #include "mesh/objFileException.h"
+#include "prep/blockParallel.h"
+#include "prep/levelSetSurface.h"
 #include "prep/tetgenMesher.h"
 
 namespace {
 constexpr int kDefaultBarElements = 6;
 constexpr int kDefaultBlobElements = 10;
 constexpr int kDefaultObjElements = 8;
+// An OBJ surface with this many times more triangles than faces of
+// elements would cover it (h^2 each) is remade at the elements' size first:
+// the volume mesher keeps every input triangle.
+constexpr double kFinerThanElements = 20.0;
 
 PolygonMesh readClosedObj(const std::string& path) {
     PolygonMesh mesh(path, false);
     mesh.triangulate();
     mesh.dropZeroAreaFaces();
     return mesh;
+}
+
+double surfaceArea(const PolygonMesh& mesh) {
+    double area = 0.0;
+    for (int g = 0; g < mesh.numGroups(); ++g)
+        for (const Face& f : mesh.group(g).faces)
+            area += 0.5 * norm(cross(mesh.vertex(f[1].positionIndex) - mesh.vertex(f[0].positionIndex),
+                                     mesh.vertex(f[2].positionIndex) - mesh.vertex(f[0].positionIndex)));
+    return area;
 }
 
 void bounds(const std::vector<Vec3d>& points, Vec3d& lo, Vec3d& hi) {
@@ -57,8 +73,13 @@ std::string makeVolumeMesh(const PrepOptions& o, const std::string& workFolder, 
             PolygonMesh surface = readClosedObj(o.objPath);
             Vec3d extent = surface.boxMax() - surface.boxMin();
             double h = std::min({extent.x, extent.y, extent.z}) / (o.elements > 0 ? o.elements : kDefaultObjElements);
+            std::optional<PolygonMesh> coarser;
+            if (surface.numFaces() > kFinerThanElements * surfaceArea(surface) / (h * h))
+                if (std::string e = resampleSurface(surface, h, threadsOrCores(o.threads), coarser); !e.empty())
+                    return e;
             // A regular tetrahedron of edge h.
-            return tetrahedralize(surface, workFolder, h * h * h / (6 * std::sqrt(2.0)), mesh);
+            return tetrahedralize(coarser ? *coarser : surface, workFolder, h * h * h / (6 * std::sqrt(2.0)),
+                                 coarser.has_value(), mesh);
         }
     }
     return "unknown shape";

@@ -51,6 +51,7 @@ namespace {
 // The six tetrahedra of a cube around its diagonal from corner 0 to corner 7
 // (corner bits: x = 1, y = 2, z = 4).
 constexpr int kCubeTets[6][4] = {{0, 1, 3, 7}, {0, 3, 2, 7}, {0, 2, 6, 7}, {0, 6, 4, 7}, {0, 4, 5, 7}, {0, 5, 1, 7}};
+}  // namespace
 
 TetMesh unitGridTets(int nx, int ny, int nz) {
     TetMesh mesh;
@@ -77,7 +78,6 @@ TetMesh unitGridTets(int nx, int ny, int nz) {
                 }
     return mesh;
 }
-}  // namespace
 
 TetMesh boxTetMesh(const Vec3d& size, int nx, int ny, int nz) {
     TetMesh mesh = unitGridTets(nx, ny, nz);

@@ -29,6 +29,11 @@ std::string orientTets(TetMesh& mesh);
 // stiffness), renumbering the corners.
 void removeUnusedVertices(TetMesh& mesh);
 
+// The unit cube [0, 1]^3 cut into nx x ny x nz cubes of six tetrahedra
+// each; neighbouring cubes cut their shared faces alike. Vertex (i, j, k) is
+// number i + (nx + 1) (j + (ny + 1) k). Corners are not oriented.
+TetMesh unitGridTets(int nx, int ny, int nz);
+
 // A box [0, size.x] x [-size.y/2, size.y/2] x [-size.z/2, size.z/2] of
 // nx x ny x nz cubes, six tetrahedra each (split along the main diagonal so
 // that neighbouring cubes share their face diagonals).

@@ -134,16 +134,18 @@ std::string readTetgenElements(const std::string& path, int firstIndex, TetMesh&
 }
 
 std::string tetrahedralize(const PolygonMesh& surface, const std::string& workFolder, double maxVolume,
-                           TetMesh& out) {
+                           bool keepSurface, TetMesh& out) {
     const std::string base = workFolder + "/surface";
     std::string error = writeOff(base + ".off", surface);
     if (!error.empty()) return error;
     char switches[64];
-    // p: fill the surface; q: elements of bounded radius-edge ratio; a: size.
+    // p: fill the surface; q: elements of bounded radius-edge ratio; a: size;
+    // Y: no point added on the surface.
+    const char* keep = keepSurface ? "Y" : "";
     if (maxVolume > 0)
-        std::snprintf(switches, sizeof switches, "-pq1.5a%.9gQ", maxVolume);
+        std::snprintf(switches, sizeof switches, "-pq1.5a%.9g%sQ", maxVolume, keep);
     else
-        std::snprintf(switches, sizeof switches, "-pq1.5Q");
+        std::snprintf(switches, sizeof switches, "-pq1.5%sQ", keep);
     error = run({"tetgen", switches, base + ".off"}, workFolder + "/tetgen.log");
     if (!error.empty()) return error;
     int firstIndex = 0;
