@@ -1,7 +1,8 @@
 // Scene preparation of the three demo scenes, step by step: each step's
 // seconds are reported as counters of one run (the large scene takes
 // minutes; select with --benchmark_filter). Then the reduced polynomial of
-// the large scene alone, on 1 and 2 threads, and the big-input figures.
+// the large scene alone, on 1 and 2 threads and on 1 and 2 ranks, and the
+// big-input figures.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <Eigen/SparseCholesky>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "prep/modalAnalysis.h"
 #include "prep/reducedPolynomial.h"
@@ -135,8 +137,45 @@ void stiffnessFactorisation(benchmark::State& state) {
     state.counters["factor_entries"] = entries;
 }
 
+// The polynomial step of the large demo scene as hapticsim-prep runs it,
+// alone or under mpirun with N ranks, on T threads each: its time from the
+// tool's summary. One command gives both goals' ratios: (1 rank, 1 thread)
+// over (1, 2) and over (2, 1).
+void polynomialSpeedUp(benchmark::State& state) {
+    const int ranks = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+    const std::string out = (std::filesystem::temp_directory_path() / "hapticsim-bench-speedup").string();
+    std::string command = std::string(HAPTICSIM_PREP) +
+                          " blob --young 2000 --modes 30 --derivatives 4 --points 3000 --field-resolution 32"
+                          " --tool ring --threads " +
+                          std::to_string(threads) + " --out " + out + " 2>&1";
+    if (ranks > 1)
+        command = "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 mpirun --oversubscribe -n " +
+                  std::to_string(ranks) + " " + command;
+    for (auto _ : state) {
+        std::filesystem::remove_all(out);
+        double seconds = -1.0;
+        if (std::FILE* p = popen(command.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, p)) std::sscanf(line, "  Reduced polynomial %lf s", &seconds);
+            if (pclose(p) != 0) seconds = -1.0;
+        }
+        if (seconds < 0) return state.SkipWithError(("no polynomial time from: " + command).c_str());
+        state.SetIterationTime(seconds);
+    }
+    std::filesystem::remove_all(out);
+    state.counters["ranks"] = ranks;
+    state.counters["threads"] = threads;
+}
+
 }  // namespace
 
+BENCHMARK(polynomialSpeedUp)
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({2, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(polynomialPerElement)->Arg(30)->Arg(60)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(modalAnalysis)->Arg(16)->Arg(24)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 // Eigen's factorisation of the largest blob takes too long to run routinely.
