@@ -8,6 +8,9 @@
 #include <new>
 #include <optional>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include "geometry/bdTree.h"
 #include "geometry/distanceFieldComputation.h"
 #include "geometry/distanceGrid.h"
@@ -55,8 +58,10 @@ const ObjMaterial kToolMaterial{"tool", {0.1, 0.12, 0.15}, {0.45, 0.55, 0.7}, {0
 
 // The largest resident memory of this process since the last reset (Linux
 // keeps the peak and lets a process reset its own); without the reset, the
-// peak of the whole run so far.
+// peak of the whole run so far. Memory freed by a step goes back to the
+// system first, so the next step's peak is its own.
 void resetPeakResident() {
+    malloc_trim(0);
     if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
@@ -74,15 +79,25 @@ double peakResidentMB() {
     return kB / 1024.0;
 }
 
+// CPU seconds of every thread of this process so far: a step's work
+// whatever the load of the machine.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 // Runs one step, timing it into the summary; the step returns an empty
 // string or its error.
 bool step(PrepSummary& summary, const char* name, const std::function<std::string()>& body) {
     std::printf("%s...\n", name);
     std::fflush(stdout);
     resetPeakResident();
+    const double cpuStart = processCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     std::string error = body();
     summary.stepSeconds.emplace_back(name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    summary.stepCpuSeconds.push_back(processCpuSeconds() - cpuStart);
     summary.peakResidentMB.push_back(peakResidentMB());
     if (!error.empty()) std::fprintf(stderr, "Error: %s.\n", error.c_str());
     return error.empty();
@@ -443,10 +458,10 @@ void printSummary(const PrepSummary& s, const std::string& out) {
         std::printf("Deformable tool: %d vertices, %d tetrahedra, %d modes (lowest %.4g Hz), %d proxies\n",
                     s.tool.numVertices, s.tool.numTets, s.tool.numModes, s.tool.baseFrequency, s.tool.numProxies);
     double total = 0.0;
-    std::printf("  %-38s %10s %16s\n", "Step", "time", "peak memory");
+    std::printf("  %-38s %10s %10s %14s\n", "Step", "time", "CPU", "peak memory");
     for (std::size_t i = 0; i < s.stepSeconds.size(); ++i) {
-        std::printf("  %-38s %8.2f s %13.0f MB\n", s.stepSeconds[i].first.c_str(), s.stepSeconds[i].second,
-                    s.peakResidentMB[i]);
+        std::printf("  %-38s %8.2f s %8.2f s %11.0f MB\n", s.stepSeconds[i].first.c_str(), s.stepSeconds[i].second,
+                    s.stepCpuSeconds[i], s.peakResidentMB[i]);
         total += s.stepSeconds[i].second;
     }
     std::printf("  %-38s %8.2f s\n", "Total", total);

@@ -48,6 +48,7 @@ struct PrepSummary {
     DerivedHaptics haptics;
     double steadyPressForce = 0.0;  // N, what steadyPress.matrix holds
     std::vector<std::pair<std::string, double>> stepSeconds;
+    std::vector<double> stepCpuSeconds;  // of all the process's threads
     std::vector<double> peakResidentMB;  // the process's largest resident memory during each step
     long long bytesWritten = 0;
     DeformableToolSummary tool;  // with a deformable tool
