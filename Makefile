@@ -54,11 +54,16 @@ check-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 ./scripts/run-tests.sh $(ASAN_BUILD)
 
-# The whole suite under ThreadSanitizer.
+# The whole suite under ThreadSanitizer. The build runs the scene
+# preparation too, so it gets the same options. The sparse Cholesky library
+# clears its work arrays in OpenMP threads whose barriers the sanitizer
+# cannot see (neither library is instrumented): accesses made inside
+# libraries that are not ours are not checked.
+TSAN_RUN = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/tests/tsan-suppressions.txt
 check-tsan: deps
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) $(CHECK_FLAGS) -DHAPTICSIM_SANITIZE=thread
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan-suppressions.txt ./scripts/run-tests.sh $(TSAN_BUILD)
+	$(TSAN_RUN) cmake --build $(TSAN_BUILD) -j $(JOBS)
+	$(TSAN_RUN) ./scripts/run-tests.sh $(TSAN_BUILD)
 
 # The libFuzzer targets of fuzz/ (clang, AddressSanitizer and UBSan).
 fuzz-build: deps
