@@ -23,8 +23,9 @@ inline constexpr int kNewmarkIterations = 1;
 inline constexpr double kNewmarkEpsilon = 1e-6;
 inline constexpr double kNewmarkBeta = 0.25;
 inline constexpr double kNewmarkGamma = 0.5;
-// From this many modes the fused force model is the faster one.
-inline constexpr int kFusedForceModelFromModes = 30;
+// The fused force model is the faster one from r = 10, the fewest modes the
+// benchmarks measure (r = 20: half the plain model's step).
+inline constexpr int kFusedForceModelFromModes = 10;
 
 // The camera: its turn (rad) per unit of its turn operations, and the
 // clipping distances as multiples of its radius.

@@ -69,7 +69,7 @@ TEST(FusedPolynomialForceModel, GivesThePlainModelsForcesAndStiffness) {
 // the linear ones, for the mode counts the servo runs.
 TEST(FusedPolynomialForceModel, AgreesWithDoublePrecisionAtRealisticAmplitudes) {
     std::mt19937 random(5);
-    for (int r : {30, 40, 60}) {
+    for (int r : {10, 20, 30, 40, 60}) {
         PolynomialModel plain(randomConservativePolynomial(r, 200 + r));
         FusedPolynomialForceModel fused(plain.cubic, plain.stiffness);
         for (double amplitude : {0.03, 0.3, 1.0})
