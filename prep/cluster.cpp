@@ -23,12 +23,17 @@ constexpr std::size_t kPiece = std::size_t{1} << 30;
 
 // MPI's blocking calls spin while they wait, taking a core from the
 // threads that compute (rank 0 waits while its own threads work, the
-// others while rank 0 computes the modes): wait asleep instead.
+// others while rank 0 computes the modes): wait asleep instead. Each test
+// costs tens of microseconds of the core the computing thread needs, so
+// the pause doubles up to 2 ms while nothing arrives: a block takes a
+// hundred times that to compute, and a transfer needs only a few tests.
 void await(MPI_Request& request) {
+    auto pause = std::chrono::microseconds(50);
     for (int done = 0;;) {
         MPI_Test(&request, &done, MPI_STATUS_IGNORE);
         if (done) return;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(2 * pause, std::chrono::microseconds(2000));
     }
 }
 

@@ -86,8 +86,22 @@ struct BlockAccumulator {
     Sums sums;
     Eigen::MatrixXd chunkW, chunkD;
     int chunkFill = 0;
+    // One element's products, sized once: allocated per element they were
+    // mapped and unmapped each time (hundreds of kilobytes at r = 30), and
+    // the page faults cost a process that had freed nothing large before a
+    // third of its time.
+    Eigen::MatrixXd D, X, W, muTerms;
+    RowMajor9 GmT;
 
-    explicit BlockAccumulator(int r) : sums(r), chunkW(r * r, 9 * kChunk), chunkD(r * r, kChunk) {}
+    explicit BlockAccumulator(int r)
+        : sums(r),
+          chunkW(r * r, 9 * kChunk),
+          chunkD(r * r, kChunk),
+          D(r, r),
+          X(r * r, 9),
+          W(r * r, 9),
+          muTerms(r * r, r),
+          GmT(9, r) {}
 
     void flush() {
         if (chunkFill == 0) return;
@@ -98,10 +112,9 @@ struct BlockAccumulator {
 
     void addElement(const RowMajor9& Gm, double V, double lambda, double mu) {
         const int r = sums.r;
-        Eigen::MatrixXd D = Gm.transpose() * Gm;  // D_ab = G_a : G_b
+        D.noalias() = Gm.transpose() * Gm;  // D_ab = G_a : G_b
         Eigen::VectorXd tr = Gm.row(0) + Gm.row(4) + Gm.row(8);
-        RowMajor9 GmT(9, r);  // the transposed gradients
-        for (int j = 0; j < r; ++j) {
+        for (int j = 0; j < r; ++j) {  // GmT: the transposed gradients
             Eigen::Matrix<double, 3, 3, Eigen::RowMajor> t = modeGradient(Gm, j).transpose();
             GmT.col(j) = Eigen::Map<Eigen::Matrix<double, 9, 1>>(t.data());
         }
@@ -109,7 +122,6 @@ struct BlockAccumulator {
         sums.linear += V * (lambda * tr * tr.transpose() + mu * (Gm + GmT).transpose() * Gm);
 
         // Quadratic and cubic need per pair (a, b) the products of gradients.
-        Eigen::MatrixXd X(r * r, 9), W(r * r, 9);
         for (int a = 0; a < r; ++a) {
             Eigen::Matrix3d Ga = modeGradient(Gm, a);
             for (int b = 0; b < r; ++b) {
@@ -118,7 +130,7 @@ struct BlockAccumulator {
                 storeRow(W, a * r + b, Ga * Gb.transpose());
             }
         }
-        Eigen::MatrixXd muTerms = X * Gm;  // [(a,b), l]
+        muTerms.noalias() = X * Gm;  // [(a,b), l]
         for (int a = 0; a < r; ++a)
             for (int b = 0; b < r; ++b)
                 for (int l = 0; l < r; ++l)
