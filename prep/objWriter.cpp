@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "io/fileHandle.h"
+#include "mesh/polygonMesh.h"
 
 namespace {
 bool writeVertices(std::FILE* f, const std::vector<Vec3d>& vertices) {
@@ -70,4 +71,13 @@ std::string writeShadedObj(const std::string& path, const std::vector<Vec3d>& ve
         ok = ok && std::fprintf(f.get(), "f %d//%d %d//%d %d//%d\n", a, a, b, b, c, c) > 0;
     }
     return closeWritten(f, ok, path);
+}
+
+TriangleLists triangleLists(const PolygonMesh& mesh) {
+    TriangleLists lists;
+    for (int v = 0; v < mesh.numVertices(); ++v) lists.vertices.push_back(mesh.vertex(v));
+    for (int g = 0; g < mesh.numGroups(); ++g)
+        for (const Face& f : mesh.group(g).faces)
+            lists.triangles.push_back({f[0].positionIndex, f[1].positionIndex, f[2].positionIndex});
+    return lists;
 }

@@ -10,11 +10,20 @@
 
 #include "mesh/vec3d.h"
 
+class PolygonMesh;
+
 struct ObjMaterial {
     std::string name;
     Vec3d ambient, diffuse, specular;
     double shininess = 40.0;  // the MTL file's Ns, 0 to 1000
 };
+
+// A triangulated mesh's vertices and triangles, as the writers take them.
+struct TriangleLists {
+    std::vector<Vec3d> vertices;
+    std::vector<std::array<int, 3>> triangles;
+};
+TriangleLists triangleLists(const PolygonMesh& mesh);
 
 // An empty string or the reason it failed.
 std::string writeObj(const char* path, const std::vector<Vec3d>& vertices,

@@ -271,13 +271,8 @@ std::string writeRigidTool(Work& w, PrepSummary& s) {
     const PolygonMesh& tool = *made;
     w.target = contactTarget(w.shell, w.lo, w.hi, w.o.shape == Shape::Bar);
     w.layout = makeSceneLayout(w.lo, w.hi, w.shell.positions[w.target], -tool.boxMin().y);
-    std::vector<Vec3d> vertices;
-    std::vector<std::array<int, 3>> triangles;
-    for (int v = 0; v < tool.numVertices(); ++v) vertices.push_back(tool.vertex(v));
-    for (int g = 0; g < tool.numGroups(); ++g)
-        for (const Face& f : tool.group(g).faces)
-            triangles.push_back({f[0].positionIndex, f[1].positionIndex, f[2].positionIndex});
-    std::string e = writeShadedObj(w.path("tool.obj"), vertices, triangles, kToolMaterial);
+    const TriangleLists lists = triangleLists(tool);
+    std::string e = writeShadedObj(w.path("tool.obj"), lists.vertices, lists.triangles, kToolMaterial);
     if (!e.empty()) return e;
     DistanceGrid field;
     if (std::string e = computeToolField(w.o, tool, field); !e.empty()) return e;

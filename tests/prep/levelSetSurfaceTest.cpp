@@ -56,22 +56,17 @@ TEST(LevelSetSurface, ASampledSphereGivesAClosedOutwardSurfaceOnIt) {
 TEST(LevelSetSurface, AnObjFarFinerThanItsElementsIsMeshedAtTheElementsSize) {
     TempDir dir;
     const PolygonMesh ring = makeRingMesh(0.05, 0.02, 256, 96);
-    std::vector<Vec3d> vertices;
-    std::vector<std::array<int, 3>> triangles;
-    for (int v = 0; v < ring.numVertices(); ++v) vertices.push_back(ring.vertex(v));
-    for (int g = 0; g < ring.numGroups(); ++g)
-        for (const Face& f : ring.group(g).faces)
-            triangles.push_back({f[0].positionIndex, f[1].positionIndex, f[2].positionIndex});
+    const TriangleLists lists = triangleLists(ring);
     PrepOptions o;
     o.shape = Shape::Obj;
     o.objPath = dir.file("ring.obj");
-    ASSERT_EQ(writeObj(o.objPath.c_str(), vertices, triangles), "");
+    ASSERT_EQ(writeObj(o.objPath.c_str(), lists.vertices, lists.triangles), "");
     o.elements = 3;
     o.threads = 1;
     TetMesh mesh;
     ASSERT_EQ(makeVolumeMesh(o, dir.path().string(), mesh), "");
     const TetSurface surface = extractSurface(mesh);
-    EXPECT_LT(surface.numTriangles(), static_cast<int>(triangles.size()) / 10);
+    EXPECT_LT(surface.numTriangles(), static_cast<int>(lists.triangles.size()) / 10);
     const double torus = 2 * M_PI * M_PI * 0.05 * 0.02 * 0.02;
     EXPECT_NEAR(mesh.totalVolume(), torus, 0.15 * torus);
 }
