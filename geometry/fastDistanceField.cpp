@@ -10,7 +10,7 @@ FastDistanceField::FastDistanceField(const DistanceGrid& grid)
     // The values are copied straight into huge-page memory rather than
     // through copyValues(), whose ordinary allocation would cost the servo's
     // random lookups a TLB miss on most queries.
-    values_ = allocateHugePageArray(grid.numVertices());
+    values_ = allocateSmallPageArray(grid.numVertices());
     std::copy(grid.values(), grid.values() + grid.numVertices(), values_.get());
     index_.setValues(values_.get());
     for (int a = 0; a < 3; ++a) {

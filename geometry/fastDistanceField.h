@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "geometry/hugePageArray.h"
+#include "geometry/smallPageArray.h"
 #include "geometry/powerOfTwoGridIndex.h"
 
 class DistanceGrid;
@@ -63,6 +63,6 @@ private:
     float boxMax_[3];
     float inverseExtent_[3];
     PowerOfTwoGridIndex index_;
-    HugePageArray values_;
+    SmallPageArray values_;
     float minBoundaryValue_;
 };

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "geometry/hugePageArray.h"
+#include "geometry/smallPageArray.h"
 
 using AlignedFloats = std::unique_ptr<float[], FreeDeleter>;
 
