@@ -7,9 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <mutex>
 
 #include "bench/contactSceneFixture.h"
+#include "bench/plainTrilinear.h"
 #include "servo/pointEvaluation.h"
 
 namespace {
@@ -32,6 +34,75 @@ void AllPoints(benchmark::State& state) {
         contacts += s.result.pointsInContact;
     }
     report(state, 0, lookups, contacts, ticks);
+}
+
+// The peer: every point in turn, its displacement as a plain loop over the
+// modes, the transform, the plain trilinear lookup inside the box (the
+// smallest boundary value outside), and its contact added as the servo adds
+// it.
+void straightforwardAllPoints(const contactScene::Scene& s, ReducedModelBuffers& reduced, ContactResult& result) {
+    PointEvaluator evaluator(s.scene, s.settings, s.tick.objectRotation, s.tick.objectPosition, reduced, result);
+    const PaddedModalMatrix& U = *s.scene.modes;
+    const FastDistanceField& field = *s.scene.field;
+    const float* R = s.tick.objectRotation;
+    const float* t = s.tick.objectPosition;
+    PointEvaluator::Placed placed;
+    for (int p = 0; p < s.scene.numPoints; ++p) {
+        for (int a = 0; a < 3; ++a) {
+            const float* row = U.row(3 * p + a);
+            float u = 0.0f;
+            for (int j = 0; j < U.numModes(); ++j) u += row[j] * reduced.qFloat[j];
+            placed.x[a] = s.scene.restPositions[3 * p + a] + u;
+        }
+        for (int i = 0; i < 3; ++i)
+            placed.y[i] = R[i] * (placed.x[0] - t[0]) + R[3 + i] * (placed.x[1] - t[1]) + R[6 + i] * (placed.x[2] - t[2]);
+        placed.point = p;
+        placed.rows = U.row(3 * p);
+        const float d = plainTrilinear(field, placed.y, field.minBoundaryValue());
+        result.pointLookups += 1;
+        result.minDistance = std::min(result.minDistance, d);
+        if (d < 0) evaluator.addContact(placed, d);
+    }
+}
+
+// All points against the straightforward peer, timed in turns on the same
+// ticks (which runs first alternates); the speed-up is the peer's total time
+// over ours.
+void AllPointsAgainstStraightforward(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    contactScene::Scene& s = contactScene::scene();
+    double ours = 0.0, peer = 0.0;
+    long ticks = 0, contacts = 0, peerContacts = 0;
+    auto timed = [](auto&& f) {
+        const auto start = Clock::now();
+        f();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        s.advance(static_cast<int>(++ticks));
+        auto runOurs = [&] {
+            s.result.reset();
+            evaluateAllPoints(s.scene, s.settings, s.tick, s.reduced, s.result);
+            contacts += s.result.pointsInContact;
+        };
+        auto runPeer = [&] {
+            s.result.reset();
+            straightforwardAllPoints(s, s.reduced, s.result);
+            peerContacts += s.result.pointsInContact;
+        };
+        if (ticks % 2) {
+            ours += timed(runOurs);
+            peer += timed(runPeer);
+        } else {
+            peer += timed(runPeer);
+            ours += timed(runOurs);
+        }
+    }
+    state.counters["ours_us"] = 1e6 * ours / ticks;
+    state.counters["peer_us"] = 1e6 * peer / ticks;
+    state.counters["speedup"] = peer / ours;
+    state.counters["contacts/tick"] = static_cast<double>(contacts) / ticks;
+    state.counters["peer_contacts/tick"] = static_cast<double>(peerContacts) / ticks;
 }
 
 void Traversal(benchmark::State& state) {
@@ -111,6 +182,7 @@ void PointEvaluationsOneByOne(benchmark::State& state) {
 BENCHMARK(PointEvaluations);
 BENCHMARK(PointEvaluationsOneByOne);
 BENCHMARK(AllPoints)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AllPointsAgainstStraightforward)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Traversal)
     ->ArgNames({"budget", "coherence"})
     ->Args({1000, 1})

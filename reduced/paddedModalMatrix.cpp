@@ -4,9 +4,21 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <new>
+
+namespace {
+
+// The nearest float not below x.
+float roundedUp(double x) {
+    const float f = static_cast<float>(x);
+    return static_cast<double>(f) >= x ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
+}
+
+}  // namespace
 
 PaddedModalMatrix::PaddedModalMatrix(int numVertices, int numModes, const float* U)
     : numVertices_(numVertices), numModes_(numModes), rowLength_(paddedLength(numModes)) {
@@ -21,6 +33,13 @@ PaddedModalMatrix::PaddedModalMatrix(int numVertices, int numModes, const float*
     std::fill(data_, data_ + floats, 0.0f);
     for (std::size_t i = 0; i < rows; ++i)
         for (int j = 0; j < numModes; ++j) data_[i * rowLength_ + j] = U[j * rows + i];
+    vertexNorms_.resize(static_cast<std::size_t>(numVertices));
+    for (int v = 0; v < numVertices; ++v) {
+        double sum = 0.0;
+        const float* rows3 = row(3 * v);
+        for (int j = 0; j < 3 * rowLength_; ++j) sum += static_cast<double>(rows3[j]) * rows3[j];
+        vertexNorms_[static_cast<std::size_t>(v)] = roundedUp(std::sqrt(sum));
+    }
 }
 
 PaddedModalMatrix::~PaddedModalMatrix() { std::free(raw_); }

@@ -8,6 +8,7 @@
 // entries r..R-1 at zero.
 
 #include <cstddef>
+#include <vector>
 
 class PaddedModalMatrix {
 public:
@@ -25,6 +26,9 @@ public:
     int rowLength() const { return rowLength_; }
     const float* row(int i) const { return data_ + static_cast<std::size_t>(i) * rowLength_; }
     const float* data() const { return data_; }
+    // An upper bound of the Frobenius norm of U_v, so |U_v q| <= it * |q|:
+    // how far vertex v can move for a given q without reading its rows.
+    float vertexNormBound(int v) const { return vertexNorms_[static_cast<std::size_t>(v)]; }
 
     // out[0..2] = U_v q, out[3] = 0; q and out 16-byte aligned.
     void assembleVertex(int v, const float* q, float* out) const;
@@ -43,4 +47,5 @@ private:
     int rowLength_;
     void* raw_;
     float* data_;
+    std::vector<float> vertexNorms_;
 };

@@ -5,6 +5,7 @@
 // it is inline and reads the switches once per tick, at construction.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "geometry/unitCoordinateBits.h"
@@ -38,6 +39,8 @@ public:
           result_(result) {
         std::copy(objectRotation, objectRotation + 9, rotation_);
         std::copy(objectPosition, objectPosition + 3, position_);
+        for (int a = 0; a < 3; ++a)
+            boxScale_ += std::max(std::fabs(field_.boxMin()[a]), std::fabs(field_.boxMax()[a]));
     }
 
     // A point placed for this tick: deformed position in the scene and in
@@ -89,6 +92,36 @@ public:
     float evaluate(int p, Placed& placed) {
         place(p, scene_.modes->row(3 * p), scene_.restPositions + 3 * p, placed);
         return distance<kRule>(placed);
+    }
+
+    // Whether a point at rest position `rest` stays outside the field's box
+    // by a clear margin however far its displacement (at most `reach`)
+    // takes it: then the all-points rule gives it the smallest boundary
+    // value without its modal rows. Never with a deformable distance field
+    // (its distances are not the box's) or a box whose boundary value is a
+    // contact.
+    bool staysOutsideBox(const float rest[3], float reach) const {
+        if (deformableField_ != nullptr || !(field_.minBoundaryValue() >= 0.0f)) return false;
+        float relative[3], y[3];
+        for (int a = 0; a < 3; ++a) relative[a] = rest[a] - position_[a];
+        for (int i = 0; i < 3; ++i)
+            y[i] = rotation_[i] * relative[0] + rotation_[3 + i] * relative[1] + rotation_[6 + i] * relative[2];
+        // Rounding in y and in the placed point's own arithmetic: far below
+        // this share of the coordinates' size.
+        const float margin = reach * 1.001f + 1e-5f * (std::fabs(rest[0]) + std::fabs(rest[1]) + std::fabs(rest[2]) +
+                                                       std::fabs(position_[0]) + std::fabs(position_[1]) +
+                                                       std::fabs(position_[2]) + boxScale_);
+        const float* lo = field_.boxMin();
+        const float* hi = field_.boxMax();
+        for (int a = 0; a < 3; ++a)
+            if (y[a] < lo[a] - margin || y[a] > hi[a] + margin) return true;
+        return false;
+    }
+
+    // Counts a point that staysOutsideBox as evaluated.
+    void countOutsidePoint() {
+        result_.pointLookups += 1;
+        result_.minDistance = std::min(result_.minDistance, field_.minBoundaryValue());
     }
 
     // The traversal's contacts push the deformable distance field too (the
@@ -210,6 +243,7 @@ private:
     ContactResult& result_;
     float rotation_[9];
     float position_[3];
+    float boxScale_ = 0.0f;  // the box's coordinates' size
     float normal_[3];
     int normalPoint_ = -1;  // the point normal_ belongs to
 };

@@ -1,6 +1,7 @@
 #include <cblas.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -94,6 +95,17 @@ TEST(PaddedModalMatrix, VertexProductsAgreeWithWholeMeshProducts) {
                 EXPECT_NEAR(out.data[c], u[3 * v + c], 1e-4) << "r=" << r;
                 EXPECT_NEAR(out.data[c], ud[3 * v + c], 1e-4) << "r=" << r;
             }
+            // The norm bound: never below the vertex's Frobenius norm (so
+            // |U_v q| <= it |q|), and not loose.
+            double frobenius2 = 0.0, displacement2 = 0.0, q2 = 0.0;
+            for (int c = 0; c < 3; ++c) {
+                for (int j = 0; j < r; ++j) frobenius2 += double(U[j * 3 * N + 3 * v + c]) * U[j * 3 * N + 3 * v + c];
+                displacement2 += ud[3 * v + c] * ud[3 * v + c];
+            }
+            for (int j = 0; j < r; ++j) q2 += double(q.data[j]) * q.data[j];
+            EXPECT_GE(double(padded.vertexNormBound(v)), std::sqrt(frobenius2)) << "r=" << r;
+            EXPECT_LE(double(padded.vertexNormBound(v)), std::sqrt(frobenius2) * (1 + 1e-6)) << "r=" << r;
+            EXPECT_LE(std::sqrt(displacement2), padded.vertexNormBound(v) * std::sqrt(q2) + 1e-12) << "r=" << r;
             double x = 0, y = 0, z = 0;
             modal.addVertexDisplacement(v, qd.data(), x, y, z);
             EXPECT_DOUBLE_EQ(x, ud[3 * v]);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "contactFixture.h"
+#include "servo/pointEvaluation.h"
 
 namespace {
 
@@ -54,6 +55,90 @@ TEST(ContactForce, FlatPatchInAHalfSpaceGivesStiffnessTimesDepthAlongTheNormal) 
         EXPECT_NEAR(r.torque[2], 0.0f, 1e-5);
         // The deformable object is pushed up: mode 0 receives depth per point.
         EXPECT_NEAR(f.reduced.forceAccumulator[0], n * kDepth, 1e-5);
+    }
+}
+
+// All points in a field whose box lies in free space (a ball of radius 0.5
+// in the box [-1, 1]^3): points far outside the box are settled without
+// their modal rows, so every total must be what evaluating each point in
+// turn gives, bit for bit, including points that start outside the box and
+// are moved into it, or into the ball, by the modes.
+TEST(ContactForce, AllPointsEqualsEvaluatingEachPointInTurn) {
+    struct Point {
+        std::array<float, 3> rest;
+        std::array<float, 3> motion;  // of mode 0 per unit q
+    };
+    const Point points[] = {
+        {{1.6f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}},    // moved 1.3 into the ball
+        {{1.25f, 0.1f, 0.0f}, {-1.0f, 0.0f, 0.0f}},   // moved just inside the box
+        {{0.0f, -1.7f, 0.2f}, {0.0f, 1.0f, 0.0f}},    // moved into the ball
+        {{3.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},     // far outside, moved along a face
+        {{0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 1.0f}},    // far outside, moved towards the box
+        {{0.1f, 0.2f, 0.1f}, {0.0f, 0.0f, 1.0f}},     // inside the ball
+        {{0.7f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},     // inside the box, clear of the ball
+        {{-1.2f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},    // moved onto the box's face
+    };
+    for (const float q0 : {0.0f, 0.2f, 1.3f}) {
+        SCOPED_TRACE(q0);
+        std::vector<std::array<float, 3>> rest;
+        for (const Point& p : points) rest.push_back(p.rest);
+        ContactFixture f(rest);
+        const int n = ContactFixture::kResolution + 1;
+        std::vector<float> ball;
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const float x = -1.0f + 2.0f * i / (n - 1), y = -1.0f + 2.0f * j / (n - 1),
+                                z = -1.0f + 2.0f * k / (n - 1);
+                    ball.push_back(std::sqrt(x * x + y * y + z * z) - 0.5f);
+                }
+        f.grid.setField(ContactFixture::kResolution, {-1, -1, -1}, {1, 1, 1}, ball);
+        f.field = std::make_unique<FastDistanceField>(f.grid);
+        f.scene.field = f.field.get();
+        const int numPoints = static_cast<int>(rest.size());
+        std::vector<float> U(static_cast<std::size_t>(3) * numPoints * ContactFixture::kModes, 0.0f);
+        for (int p = 0; p < numPoints; ++p)
+            for (int a = 0; a < 3; ++a) {
+                U[3 * p + a] = points[p].motion[a];                         // mode 0
+                U[3 * numPoints + 3 * p + a] = 0.01f * (a + 1) * (p % 3);  // mode 1: small
+            }
+        f.modes = std::make_unique<PaddedModalMatrix>(numPoints, ContactFixture::kModes, U.data());
+        f.scene.modes = f.modes.get();
+        f.setPose({0, -1, 0, 1, 0, 0, 0, 0, 1}, {0.05f, -0.02f, 0.0f});  // a quarter turn about z
+        f.reduced.qFloat[0] = q0;
+        f.reduced.qFloat[1] = -0.7f;
+
+        ReducedModelBuffers turn;
+        turn.allocate(ContactFixture::kModes);
+        std::copy_n(f.reduced.qFloat.get(), turn.paddedLength, turn.qFloat.get());
+        ContactResult expected{};
+        expected.reset();
+        {
+            PointEvaluator evaluator(f.scene, f.settings, f.tick.objectRotation, f.tick.objectPosition, turn, expected);
+            PointEvaluator::Placed placed;
+            for (int p = 0; p < numPoints; ++p) {
+                const float d = evaluator.evaluate<BoxRule::kStrictlyInside>(p, placed);
+                if (d < 0) evaluator.addContact(placed, d);
+            }
+        }
+        const ContactResult& r = f.evaluate();
+        EXPECT_EQ(r.pointsInContact, expected.pointsInContact);
+        EXPECT_EQ(r.pointLookups, expected.pointLookups);
+        EXPECT_EQ(r.minDistance, expected.minDistance);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(r.force[a], expected.force[a]);
+            EXPECT_EQ(r.torque[a], expected.torque[a]);
+        }
+        for (int e = 0; e < 9; ++e) {
+            EXPECT_EQ(r.stiffnessXX[e], expected.stiffnessXX[e]);
+            EXPECT_EQ(r.stiffnessXTheta[e], expected.stiffnessXTheta[e]);
+            EXPECT_EQ(r.stiffnessThetaX[e], expected.stiffnessThetaX[e]);
+            EXPECT_EQ(r.stiffnessThetaTheta[e], expected.stiffnessThetaTheta[e]);
+        }
+        for (int j = 0; j < turn.paddedLength; ++j) EXPECT_EQ(f.reduced.forceAccumulator[j], turn.forceAccumulator[j]);
+        if (q0 == 1.3f) {
+            EXPECT_GE(r.pointsInContact, 3);  // the three points moved into the ball
+        }
     }
 }
 
