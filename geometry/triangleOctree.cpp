@@ -41,15 +41,6 @@ void inEachThread(int threads, int count, const Work& work) {
 }
 }  // namespace
 
-double squaredDistanceToBox(const Vec3d& p, const Vec3d& boxMin, const Vec3d& boxMax) {
-    double sum = 0;
-    for (int a = 0; a < 3; ++a) {
-        if (p[a] < boxMin[a]) sum += (boxMin[a] - p[a]) * (boxMin[a] - p[a]);
-        if (p[a] > boxMax[a]) sum += (p[a] - boxMax[a]) * (p[a] - boxMax[a]);
-    }
-    return sum;
-}
-
 template <class Triangle>
 int TriangleOctree<Triangle>::overflowWarnings_ = 0;
 template <class Triangle>

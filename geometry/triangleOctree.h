@@ -81,5 +81,13 @@ BoundingBox TriangleOctree<PseudonormalTriangle>::rootBox(const PolygonMesh& mes
 using CollisionOctree = TriangleOctree<CollisionTriangle>;
 using PseudonormalOctree = TriangleOctree<PseudonormalTriangle>;
 
-// Squared distance from p to the box (0 inside).
-double squaredDistanceToBox(const Vec3d& p, const Vec3d& boxMin, const Vec3d& boxMax);
+// Squared distance from p to the box (0 inside). Inline: the closest-triangle
+// search tests the cells of the children it enters with it.
+inline double squaredDistanceToBox(const Vec3d& p, const Vec3d& boxMin, const Vec3d& boxMax) {
+    double sum = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (p[a] < boxMin[a]) sum += (boxMin[a] - p[a]) * (boxMin[a] - p[a]);
+        if (p[a] > boxMax[a]) sum += (p[a] - boxMax[a]) * (p[a] - boxMax[a]);
+    }
+    return sum;
+}
