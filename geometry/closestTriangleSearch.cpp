@@ -1,11 +1,12 @@
 #include "geometry/closestTriangleSearch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <functional>
 
 namespace {
-// Bounds are enlarged by this fraction of the root box's size and offset, so
+// Bounds are lowered by this fraction of the root box's size and offset, so
 // that a lower bound never exceeds a computed squared distance through
 // rounding (which would drop a candidate the plain search keeps).
 constexpr double kBoundMargin = 1e-7;
@@ -20,20 +21,27 @@ void extend(Vec3d& lo, Vec3d& hi, const Vec3d& otherLo, const Vec3d& otherHi) {
 // A hint counts only when its squared distance is this far inside the
 // sphere, clear of any rounding in the cell tests.
 constexpr double kHintMargin = 1.0 - 1e-9;
+
+double boundMargin(const BoundingBox& box) {
+    return kBoundMargin * (norm(box.bmax() - box.bmin()) + norm(box.center()));
+}
 }  // namespace
 
 template <class Triangle>
-ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Triangle>& octree) {
-    const BoundingBox& box = octree.root().box;
-    margin_ = kBoundMargin * (norm(box.bmax() - box.bmin()) + norm(box.center()));
+ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Triangle>& octree)
+    : margin_(boundMargin(octree.root().box)),
+      frame_(octree.root().box.center(), norm(octree.root().box.bmax() - octree.root().box.bmin())),
+      childShells_(frame_),
+      entryBounds_(frame_) {
     nodes_.emplace_back();
     std::vector<Shell> shells(1);
     flatten(octree.root(), 0, shells);
     rootBlock_ = childShells_.beginRun();
     childShells_.push(shells[0]);
+    farthest_ = std::max(childShells_.farthest(), entryBounds_.farthest());
     for (const Node& node : nodes_)
-        longestRun_ = std::max(longestRun_, static_cast<std::size_t>(node.entryCount + kShellsPerBlock - 1) /
-                                                kShellsPerBlock * kShellsPerBlock);
+        longestRun_ = std::max(longestRun_, static_cast<std::size_t>(node.entryCount + kTrianglesPerBlock - 1) /
+                                                kTrianglesPerBlock * kTrianglesPerBlock);
 }
 
 // Any unit normal gives a valid cylinder, since its extent is taken over the
@@ -60,12 +68,6 @@ Shell ClosestTriangleSearch<Triangle>::shellAround(
             shell.radius = std::max(shell.radius, norm(offset - along * shell.normal));
         }
     }
-    const Vec3d pad{margin_, margin_, margin_};
-    shell.lo -= pad;
-    shell.hi += pad;
-    shell.low -= margin_;
-    shell.high += margin_;
-    shell.radius += margin_;
     return shell;
 }
 
@@ -80,15 +82,14 @@ std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const Octr
     node.cellMax = cell.box.bmax();
     node.firstEntry = static_cast<int>(entries_.size());
     node.entryCount = static_cast<int>(cell.triangles.size());
-    node.entryBlock = entryShells_.beginRun();
+    node.entryBlock = entryBounds_.beginRun();
     std::vector<const Triangle*> below;
     bool unbounded = false;
     for (const Triangle& t : cell.triangles) {
-        Shell shell = shellAround({&t});
-        shell.unbounded = !t.hasAccurateFrame();
-        unbounded = unbounded || shell.unbounded;
+        const bool accurate = t.hasAccurateFrame();
+        unbounded = unbounded || !accurate;
         entries_.push_back({&t, static_cast<std::uint32_t>(entries_.size())});
-        entryShells_.push(shell);
+        entryBounds_.push(t.vertex(0), t.vertex(1), t.vertex(2), !accurate);
         below.push_back(&t);
     }
     if (cell.triangles.empty()) {
@@ -118,7 +119,7 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
                                                                                       Scratch& scratch,
                                                                                       const Triangle* hint) const {
     const double radius2 = radius * radius;
-    Walk walk{p, radius2, 2 * radius2, false, 0, {}};
+    Walk walk{p, frame_.query(p, farthest_, margin_), radius2, 2 * radius2, false, 0, {}};
     // A hint whose distance is well inside the sphere is itself a candidate
     // (the leaf holding its closest point meets the sphere): its distance
     // bounds the answer from the start. That needs a true distance, which a
@@ -132,15 +133,19 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
             walk.equalAccepted = true;
         }
     }
-    if (scratch.bounds.size() < longestRun_) scratch.bounds.resize(longestRun_);
+    if (scratch.bounds.size() < kShellsPerBlock) scratch.bounds.resize(kShellsPerBlock);
+    if (scratch.entryBounds.size() < longestRun_) {
+        scratch.entryBounds.resize(longestRun_);
+        scratch.entriesBelow.resize(longestRun_ / kTrianglesPerBlock);
+    }
     std::vector<std::pair<double, int>>& stack = scratch.stack;
     stack.clear();
     // Cells are entered under the range query's own test, so the candidates
     // are exactly the range query's.
     if (squaredDistanceToBox(p, nodes_[0].cellMin, nodes_[0].cellMax) <= radius2) {
-        double rootBound[kShellsPerBlock];
-        childShells_.squaredLowerBounds(p, rootBlock_, 1, rootBound);
-        stack.emplace_back(rootBound[0], 0);
+        float rootBound[kShellsPerBlock];
+        childShells_.squaredLowerBounds(walk.query, rootBlock_, 1, rootBound);
+        stack.emplace_back(frame_.squaredFromFrame(rootBound[0]), 0);
     }
     while (!stack.empty()) {
         auto [bound, index] = stack.back();
@@ -150,13 +155,14 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
         if (node.entryCount > 0) considerLeaf(walk, node, scratch);
         if (node.childCount == 0) continue;
         // Children nearest first: pushed farthest first.
-        double* childBounds = scratch.bounds.data();
-        childShells_.squaredLowerBounds(p, node.childBlock, node.childCount, childBounds);
+        float* childBounds = scratch.bounds.data();
+        childShells_.squaredLowerBounds(walk.query, node.childBlock, node.childCount, childBounds);
         std::size_t firstPushed = stack.size();
         for (int c = 0; c < node.childCount; ++c) {
             const Node& child = nodes_[node.firstChild + c];
-            if (childBounds[c] <= walk.best && squaredDistanceToBox(p, child.cellMin, child.cellMax) <= radius2)
-                stack.emplace_back(childBounds[c], node.firstChild + c);
+            const double childBound = frame_.squaredFromFrame(childBounds[c]);
+            if (childBound <= walk.best && squaredDistanceToBox(p, child.cellMin, child.cellMax) <= radius2)
+                stack.emplace_back(childBound, node.firstChild + c);
         }
         std::sort(stack.begin() + firstPushed, stack.end(), std::greater<>());
     }
@@ -165,10 +171,16 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
 
 template <class Triangle>
 void ClosestTriangleSearch<Triangle>::considerLeaf(Walk& walk, const Node& node, Scratch& scratch) const {
-    double* bounds = scratch.bounds.data();
-    entryShells_.squaredLowerBounds(walk.p, node.entryBlock, node.entryCount, bounds);
-    for (int e = 0; e < node.entryCount; ++e)
-        if (bounds[e] <= walk.best) consider(walk, entries_[node.firstEntry + e]);
+    float* bounds = scratch.entryBounds.data();
+    std::uint32_t* below = scratch.entriesBelow.data();
+    entryBounds_.squaredLowerBounds(walk.query, frame_.squaredToFrame(walk.best), node.entryBlock, node.entryCount,
+                                    bounds, below);
+    // The best distance only shrinks while the leaf is measured.
+    for (int b = 0; b * kTrianglesPerBlock < node.entryCount; ++b)
+        for (std::uint32_t bits = below[b]; bits != 0; bits &= bits - 1) {
+            const int e = b * kTrianglesPerBlock + std::countr_zero(bits);
+            if (frame_.squaredFromFrame(bounds[e]) <= walk.best) consider(walk, entries_[node.firstEntry + e]);
+        }
 }
 
 template <class Triangle>

@@ -3,14 +3,18 @@
 // octree would return, found by a nearest-first walk instead of testing every
 // candidate: cells are visited in order of a lower bound of the distance to
 // the triangles below them, and the walk stops once no cell can hold a closer
-// triangle. A bound is the larger of the distances to two convex shells of
-// the triangles: their box, and a flat cylinder across their mean normal
-// (tight for a nearly flat patch, where boxes alone let thousands of
-// candidates through for points far from the surface). The result is the one the plain search gives (range query, then
+// triangle. A cell's bound is the larger of the distances to two convex
+// shells of its triangles: their box, and a flat cylinder across their mean
+// normal (tight for a nearly flat patch, where boxes alone let thousands of
+// candidates through for points far from the surface). In a leaf each
+// triangle has its own bound (a disc in its plane, in single precision), and
+// only the triangles whose bound is not beyond the best distance so far are
+// measured. The result is the one the plain search gives (range query, then
 // the first candidate of smallest squared distance in list order): ties are
 // broken by the position a triangle copy would have in the range-query list.
 
 #include "geometry/shellBounds.h"
+#include "geometry/triangleBounds.h"
 #include "geometry/triangleOctree.h"
 
 #include <cstdint>
@@ -28,7 +32,9 @@ public:
     class Scratch {
         friend class ClosestTriangleSearch;
         std::vector<std::pair<double, int>> stack;  // (bound, node), nearest last
-        std::vector<double> bounds;                 // of a leaf's triangles or a node's children
+        std::vector<float> bounds;                  // of a node's children
+        std::vector<float> entryBounds;             // of a leaf's triangles
+        std::vector<std::uint32_t> entriesBelow;    // which of them may be closer than the best
     };
 
     // The octree must outlive the search.
@@ -46,10 +52,10 @@ private:
     // A node's cell box and where its children (consecutive nodes) and its
     // leaf's triangles (consecutive entries) are. The shells around the
     // triangles below each child, slightly enlarged, are the run of
-    // childShells_ at childBlock; the triangles' own, the run of
-    // entryShells_ at entryBlock. A shell around a triangle without an
+    // childShells_ at childBlock. A shell around a triangle without an
     // accurate frame bounds nothing (its computed distances may lie below
-    // its true ones), so its triangles are always tested.
+    // its true ones), so its triangles are always tested. The triangles'
+    // own bounds are the run of entryBounds_ at entryBlock.
     struct Node {
         Vec3d cellMin, cellMax;
         int firstChild = 0, childCount = 0, childBlock = 0;
@@ -66,6 +72,7 @@ private:
     // 2 radius^2, or a hint's, which an equal distance may match).
     struct Walk {
         Vec3d p;
+        BoundQuery query;  // p for the bounds
         double radius2;
         double best;
         bool equalAccepted;
@@ -77,11 +84,13 @@ private:
     void considerLeaf(Walk& walk, const Node& node, Scratch& scratch) const;
 
     double margin_ = 0.0;
-    std::size_t longestRun_ = kShellsPerBlock;  // the most children or leaf triangles of a node, in whole blocks
+    BoundFrame frame_;       // of the bounds' blocks
+    double farthest_ = 0.0;  // the farthest point stored in them from the origin, in the frame
+    std::size_t longestRun_ = kTrianglesPerBlock;  // the most leaf triangles of a node, in whole blocks
 
     std::vector<Node> nodes_;
     ShellBlocks childShells_;
     int rootBlock_ = 0;  // the root's own shell, a run of one
     std::vector<Entry> entries_;
-    ShellBlocks entryShells_;
+    TriangleBoundBlocks entryBounds_;
 };

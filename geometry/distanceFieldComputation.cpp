@@ -73,7 +73,8 @@ int computeWithOctree(const PolygonMesh& mesh, const DistanceFieldRequest& reque
     std::printf("Preparing to build the octree. Max triangle count per cell: %d . Max depth: %d .\n",
                 request.maxTriangleCountPerCell, request.maxOctreeDepth);
     std::fflush(stdout);
-    TriangleOctree<Triangle> octree(mesh, request.maxTriangleCountPerCell, request.maxOctreeDepth, 1);
+    TriangleOctree<Triangle> octree(mesh, request.maxTriangleCountPerCell, request.maxOctreeDepth, 1,
+                                    distanceFieldThreads());
     if (refuseEmptyOctree(octree)) return 3;
 
     BoundingBox box = octree.root().box;

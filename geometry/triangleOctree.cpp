@@ -3,8 +3,10 @@
 #include "geometry/triangleBoxOverlap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 #include <type_traits>
 
 namespace {
@@ -24,16 +26,20 @@ BoundingBox octantBox(const BoundingBox& box, int o) {
     }
     return BoundingBox(lo, hi);
 }
-}  // namespace
-
-double squaredDistanceToBox(const Vec3d& p, const Vec3d& boxMin, const Vec3d& boxMax) {
-    double sum = 0;
-    for (int a = 0; a < 3; ++a) {
-        if (p[a] < boxMin[a]) sum += (boxMin[a] - p[a]) * (boxMin[a] - p[a]);
-        if (p[a] > boxMax[a]) sum += (p[a] - boxMax[a]) * (p[a] - boxMax[a]);
-    }
-    return sum;
+// work(0) ... work(count - 1), on up to `threads` threads, each taking the
+// next item when done with one.
+template <class Work>
+void inEachThread(int threads, int count, const Work& work) {
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        for (int i = next++; i < count; i = next++) work(i);
+    };
+    std::vector<std::thread> others;
+    for (int t = 1; t < std::min(threads, count); ++t) others.emplace_back(worker);
+    worker();
+    for (std::thread& t : others) t.join();
 }
+}  // namespace
 
 template <class Triangle>
 int TriangleOctree<Triangle>::overflowWarnings_ = 0;
@@ -47,7 +53,7 @@ bool OctreeCell<Triangle>::isLeaf() const {
 
 template <class Triangle>
 TriangleOctree<Triangle>::TriangleOctree(const PolygonMesh& mesh, int maxTrianglesPerCell, int maxDepth,
-                                         int warningMode)
+                                         int warningMode, int threads)
     : maxTrianglesPerCell_(maxTrianglesPerCell), maxDepth_(maxDepth), warningMode_(warningMode) {
     PolygonMesh copy(mesh);
     std::cout << "Checking if mesh is triangular... ";
@@ -70,7 +76,9 @@ TriangleOctree<Triangle>::TriangleOctree(const PolygonMesh& mesh, int maxTriangl
     if (warningMode_ == 1) overflowWarnings_ = largestOverflow_ = 0;
     std::vector<int> all(triangles.size());
     for (int t = 0; t < numTriangles_; ++t) all[t] = t;
-    buildCell(*root_, triangles, all);
+    std::vector<int> overflows;
+    buildCell(*root_, triangles, all, overflows, std::max(threads, 1));
+    for (int count : overflows) noteDepthOverflow(count);
     if (warningMode_ == 1)
         std::printf("Total number of cells with more than %d triangles: %d. Max triangles in such cells: %d.\n",
                     maxTrianglesPerCell_, overflowWarnings_, largestOverflow_);
@@ -81,18 +89,21 @@ TriangleOctree<Triangle>::TriangleOctree(const PolygonMesh& mesh, int maxTriangl
 
 template <class Triangle>
 void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::vector<Triangle>& all,
-                                         const std::vector<int>& list) {
+                                         const std::vector<int>& list, std::vector<int>& overflows,
+                                         int threads) const {
     int count = static_cast<int>(list.size());
     if (count > maxTrianglesPerCell_ && cell.depth < maxDepth_) {
         std::vector<int> inside[8];
-        bool separates = false;
-        std::size_t references = 0;
-        for (int o = 0; o < 8; ++o) {
+        inEachThread(threads, 8, [&](int o) {
             BoundingBox box = octantBox(cell.box, o);
             for (int t : list)
                 if (triangleOverlapsBox(box.center(), box.halfSize(), all[t].vertex(0), all[t].vertex(1),
                                         all[t].vertex(2)))
                     inside[o].push_back(t);
+        });
+        bool separates = false;
+        std::size_t references = 0;
+        for (int o = 0; o < 8; ++o) {
             separates = separates || (!inside[o].empty() && inside[o].size() < list.size());
             references += inside[o].size();
         }
@@ -106,21 +117,23 @@ void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::
         // octant each, so ordinary meshes split as before.
         const bool multiplies = cell.depth > 0 && references >= kMaxReferenceGrowth * list.size();
         if (separates && !multiplies) {
-            for (int o = 0; o < 8; ++o) {
-                if (inside[o].empty()) continue;
+            std::vector<int> octantOverflows[8];
+            inEachThread(threads, 8, [&](int o) {
+                if (inside[o].empty()) return;
                 cell.children[o] = std::make_unique<OctreeCell<Triangle>>();
                 OctreeCell<Triangle>& child = *cell.children[o];
                 child.box = octantBox(cell.box, o);
                 child.depth = cell.depth + 1;
                 child.maxDepth = maxDepth_;
-                buildCell(child, all, inside[o]);
-            }
+                buildCell(child, all, inside[o], octantOverflows[o], 1);
+            });
+            for (const std::vector<int>& o : octantOverflows) overflows.insert(overflows.end(), o.begin(), o.end());
             return;
         }
     }
     cell.triangles.reserve(list.size());
     for (int t : list) cell.triangles.push_back(all[t]);
-    if (cell.depth >= maxDepth_ && count > maxTrianglesPerCell_) noteDepthOverflow(count);
+    if (cell.depth >= maxDepth_ && count > maxTrianglesPerCell_) overflows.push_back(count);
 }
 
 template <class Triangle>

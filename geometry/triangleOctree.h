@@ -32,8 +32,10 @@ template <class Triangle>
 class TriangleOctree {
 public:
     // warningMode: 2 prints every max-depth warning, 1 at most five and a
-    // summary line, any other value none. The mesh is not changed.
-    TriangleOctree(const PolygonMesh& mesh, int maxTrianglesPerCell, int maxDepth, int warningMode);
+    // summary line, any other value none. The mesh is not changed. The
+    // root's octants are built on up to `threads` threads; the octree and
+    // the output are the same for any number.
+    TriangleOctree(const PolygonMesh& mesh, int maxTrianglesPerCell, int maxDepth, int warningMode, int threads = 1);
 
     const OctreeCell<Triangle>& root() const { return *root_; }
     int numTriangles() const { return numTriangles_; }
@@ -47,7 +49,10 @@ public:
 private:
     std::vector<Triangle> collectTriangles(PolygonMesh& mesh) const;
     BoundingBox rootBox(const PolygonMesh& mesh, const std::vector<Triangle>& triangles) const;
-    void buildCell(OctreeCell<Triangle>& cell, const std::vector<Triangle>& all, const std::vector<int>& list);
+    // Appends the triangle counts of the leaves past maxDepth's limit to
+    // overflows, in depth-first order, for the warnings.
+    void buildCell(OctreeCell<Triangle>& cell, const std::vector<Triangle>& all, const std::vector<int>& list,
+                   std::vector<int>& overflows, int threads) const;
     void noteDepthOverflow(int count) const;
 
     std::unique_ptr<OctreeCell<Triangle>> root_;
@@ -76,5 +81,13 @@ BoundingBox TriangleOctree<PseudonormalTriangle>::rootBox(const PolygonMesh& mes
 using CollisionOctree = TriangleOctree<CollisionTriangle>;
 using PseudonormalOctree = TriangleOctree<PseudonormalTriangle>;
 
-// Squared distance from p to the box (0 inside).
-double squaredDistanceToBox(const Vec3d& p, const Vec3d& boxMin, const Vec3d& boxMax);
+// Squared distance from p to the box (0 inside). Inline: the closest-triangle
+// search tests the cells of the children it enters with it.
+inline double squaredDistanceToBox(const Vec3d& p, const Vec3d& boxMin, const Vec3d& boxMax) {
+    double sum = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (p[a] < boxMin[a]) sum += (boxMin[a] - p[a]) * (boxMin[a] - p[a]);
+        if (p[a] > boxMax[a]) sum += (p[a] - boxMax[a]) * (p[a] - boxMax[a]);
+    }
+    return sum;
+}

@@ -98,6 +98,31 @@ TEST(TriangleOctree, WarningModes) {
     EXPECT_EQ(again, mode1);
 }
 
+// The root's octants built on several threads give the same cells, the
+// same triangles in the same order and the same warnings, in order (the
+// leaves past the depth limit hold different numbers of triangles).
+TEST(TriangleOctree, ThreadCountChangesNothing) {
+    const PolygonMesh sphere = makeSphereMesh(12, 1.0, 0.3);
+    auto build = [&](int threads, int warningMode, std::vector<Vec3d>& order) {
+        return captureStdout([&] {
+            PseudonormalOctree octree(sphere, 4, 2, warningMode, threads);
+            std::vector<const PseudonormalTriangle*> all;
+            octree.rangeQuery({0, 0, 0}, 10.0, all);
+            for (const PseudonormalTriangle* t : all) order.push_back(t->vertex(0));
+        });
+    };
+    for (int mode : {1, 2}) {
+        std::vector<Vec3d> expectedOrder;
+        const std::string expected = build(1, mode, expectedOrder);
+        EXPECT_THAT(expected, HasSubstr("Warning: cube max depth (2) reached"));
+        for (int threads : {2, 5}) {
+            std::vector<Vec3d> order;
+            EXPECT_EQ(build(threads, mode, order), expected) << threads << " threads, mode " << mode;
+            EXPECT_EQ(order, expectedOrder) << threads << " threads, mode " << mode;
+        }
+    }
+}
+
 int countCells(const OctreeCell<CollisionTriangle>& cell) {
     int n = 1;
     for (const auto& child : cell.children)
@@ -172,37 +197,69 @@ TEST(TriangleOctree, RangeQueryReturnsEveryTriangleWithinTheRadius) {
     });
 }
 
+// The mesh moved to offset and scaled by scale.
+PolygonMesh placed(const PolygonMesh& mesh, double scale, const Vec3d& offset) {
+    std::vector<Vec3d> vertices;
+    for (int v = 0; v < mesh.numVertices(); ++v) vertices.push_back(scale * mesh.vertex(v) + offset);
+    std::vector<std::vector<int>> faces;
+    for (int g = 0; g < mesh.numGroups(); ++g)
+        for (const Face& f : mesh.group(g).faces) {
+            faces.emplace_back();
+            for (const FaceVertex& corner : f) faces.back().push_back(corner.positionIndex);
+        }
+    return PolygonMesh(vertices, faces);
+}
+
 // The nearest-first walk must pick the very triangle (and feature) the
 // specified search picks, ties included: the cube's grid points are
 // equidistant from many triangles, and the sphere's quads are split into
 // coplanar pairs. The slivers' distances are not the true ones, so no bound
-// may skip them.
+// may skip them. The bounds are kept in single precision relative to the
+// root box, so meshes far from the origin or of extreme sizes are searched
+// as well.
 TEST(ClosestTriangleSearch, PicksWhatTheRangeQuerySearchPicks) {
-    std::string ignored = captureStdout([&] {
-        PseudonormalOctree cube(unitCubeMesh(), 1, 3, 0);
-        PseudonormalOctree sphere(makeSphereMesh(10, 1.0, 0.0), 3, 6, 0);
-        PseudonormalOctree slivers(sliverTetrahedron(1e-13), 1, 6, 0);
-        for (const PseudonormalOctree* octree : {&cube, &sphere, &slivers}) {
-            ClosestTriangleSearch<PseudonormalTriangle> search(*octree);
-            ClosestTriangleSearch<PseudonormalTriangle>::Scratch scratch;
-            for (int i = -3; i <= 7; ++i)
-                for (int j = -3; j <= 7; ++j)
-                    for (int k = -3; k <= 7; ++k) {
-                        Vec3d p{0.25 * i, 0.25 * j, 0.25 * k};
-                        if (octree == &sphere) p = p - Vec3d{0.5, 0.5, 0.5};
-                        for (double radius : {0.3, 0.8, 3.0}) {
-                            auto expected = referenceSearch(*octree, p, radius);
-                            auto found = search.find(p, radius, scratch);
-                            ASSERT_EQ(found.triangle, expected.triangle) << p.x << " " << p.y << " " << p.z << " " << radius;
-                            EXPECT_EQ(found.closest.feature, expected.closest.feature);
-                            EXPECT_EQ(found.closest.squaredDistance, expected.closest.squaredDistance);
-                            std::vector<const PseudonormalTriangle*> list;
-                            octree->rangeQuery(p, radius, list);
-                            EXPECT_EQ(search.rangeIsEmpty(p, radius), list.empty());
-                        }
+    struct Case {
+        const char* name;
+        PolygonMesh mesh;
+        int maxTriangles, maxDepth;
+        double scale;  // of the mesh and of the points and radii around it
+        Vec3d offset;
+    } cases[] = {
+        {"cube", unitCubeMesh(), 1, 3, 1.0, {}},
+        {"sphere", makeSphereMesh(10, 1.0, 0.0), 3, 6, 1.0, {}},
+        {"slivers", sliverTetrahedron(1e-13), 1, 6, 1.0, {}},
+        {"bumpy sphere, large leaves", makeSphereMesh(14, 1.0, 0.3), 40, 6, 1.0, {}},
+        {"tiny sphere", makeSphereMesh(10, 1.0, 0.2), 3, 6, 1e-30, {}},
+        {"huge sphere", makeSphereMesh(10, 1.0, 0.2), 3, 6, 1e30, {}},
+        {"sphere far from the origin", makeSphereMesh(10, 1.0, 0.2), 3, 6, 1.0, {1e6, -3e6, 2e6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PolygonMesh mesh = placed(c.mesh, c.scale, c.offset);
+        std::unique_ptr<PseudonormalOctree> octree;
+        std::string ignored = captureStdout(
+            [&] { octree = std::make_unique<PseudonormalOctree>(mesh, c.maxTriangles, c.maxDepth, 0); });
+        ClosestTriangleSearch<PseudonormalTriangle> search(*octree);
+        ClosestTriangleSearch<PseudonormalTriangle>::Scratch scratch;
+        for (int i = -3; i <= 7; ++i)
+            for (int j = -3; j <= 7; ++j)
+                for (int k = -3; k <= 7; ++k) {
+                    Vec3d p{0.25 * i, 0.25 * j, 0.25 * k};
+                    if (c.mesh.numVertices() > 20) p = p - Vec3d{0.5, 0.5, 0.5};
+                    p = c.scale * p + c.offset;
+                    for (double radius : {0.3, 0.8, 3.0}) {
+                        radius *= c.scale;
+                        auto expected = referenceSearch(*octree, p, radius);
+                        auto found = search.find(p, radius, scratch);
+                        ASSERT_EQ(found.triangle, expected.triangle) << p.x << " " << p.y << " " << p.z << " " << radius;
+                        EXPECT_EQ(found.closest.feature, expected.closest.feature);
+                        EXPECT_EQ(found.closest.squaredDistance, expected.closest.squaredDistance);
+                        std::vector<const PseudonormalTriangle*> list;
+                        octree->rangeQuery(p, radius, list);
+                        EXPECT_EQ(search.rangeIsEmpty(p, radius), list.empty());
                     }
-        }
-    });
+                }
+    }
 }
 
 TEST(TriangleOctreeDeathTest, CancellingFacesAreFatal) {
