@@ -57,15 +57,6 @@ public:
     static constexpr double kRoundingWidening = 1e-6;
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-    static float roundedUp(double x) {
-        const float f = static_cast<float>(x);
-        return static_cast<double>(f) >= x ? f : std::nextafter(f, kInfinity);
-    }
-    static float roundedDown(double x) {
-        const float f = static_cast<float>(x);
-        return static_cast<double>(f) <= x ? f : std::nextafter(f, -kInfinity);
-    }
-
 private:
     // Squares of distances below this stay far inside the float range.
     static constexpr double kFarthestQuery = 1e15;

@@ -1,5 +1,6 @@
 #include "geometry/shellBounds.h"
 
+#include "io/floatRounding.h"
 #include "reduced/vectorDispatch.h"
 
 #include <algorithm>
@@ -71,14 +72,14 @@ void ShellBlocks::push(const Shell& shell) {
     const Vec3d lo = frame_.position(shell.lo), hi = frame_.position(shell.hi), center = frame_.position(shell.center);
     const double widening = BoundFrame::kRoundingWidening * (norm(hi - lo) + norm(center));
     for (int a = 0; a < 3; ++a) {
-        block.lo[a][e] = BoundFrame::roundedDown(lo[a]);
-        block.hi[a][e] = BoundFrame::roundedUp(hi[a]);
+        block.lo[a][e] = floatAtMost(lo[a]);
+        block.hi[a][e] = floatAtLeast(hi[a]);
         block.center[a][e] = static_cast<float>(center[a]);
         block.normal[a][e] = static_cast<float>(shell.normal[a]);
     }
-    block.low[e] = BoundFrame::roundedDown(frame_.length(shell.low) - widening);
-    block.high[e] = BoundFrame::roundedUp(frame_.length(shell.high) + widening);
-    block.radius[e] = BoundFrame::roundedUp(frame_.length(shell.radius) + widening);
+    block.low[e] = floatAtMost(frame_.length(shell.low) - widening);
+    block.high[e] = floatAtLeast(frame_.length(shell.high) + widening);
+    block.radius[e] = floatAtLeast(frame_.length(shell.radius) + widening);
     farthest_ = std::max({farthest_, norm(lo), norm(hi), norm(center)});
 }
 

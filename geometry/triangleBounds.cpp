@@ -1,5 +1,6 @@
 #include "geometry/triangleBounds.h"
 
+#include "io/floatRounding.h"
 #include "reduced/vectorDispatch.h"
 
 #include <algorithm>
@@ -110,8 +111,8 @@ void TriangleBoundBlocks::push(const Vec3d& p0, const Vec3d& p1, const Vec3d& p2
         thickness = std::max(thickness, std::fabs(along));
         radius = std::max(radius, norm(offset - along * axis));
     }
-    block.halfThickness[e] = BoundFrame::roundedUp(thickness);
-    block.radius[e] = BoundFrame::roundedUp(radius);
+    block.halfThickness[e] = floatAtLeast(thickness);
+    block.radius[e] = floatAtLeast(radius);
     farthest_ = std::max(farthest_, norm(center));
 }
 

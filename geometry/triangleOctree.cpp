@@ -1,12 +1,11 @@
 #include "geometry/triangleOctree.h"
 
 #include "geometry/triangleBoxOverlap.h"
+#include "io/blockParallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 #include <type_traits>
 
 namespace {
@@ -25,19 +24,6 @@ BoundingBox octantBox(const BoundingBox& box, int o) {
         hi[a] = upper ? box.bmax()[a] : box.center()[a];
     }
     return BoundingBox(lo, hi);
-}
-// work(0) ... work(count - 1), on up to `threads` threads, each taking the
-// next item when done with one.
-template <class Work>
-void inEachThread(int threads, int count, const Work& work) {
-    std::atomic<int> next{0};
-    auto worker = [&] {
-        for (int i = next++; i < count; i = next++) work(i);
-    };
-    std::vector<std::thread> others;
-    for (int t = 1; t < std::min(threads, count); ++t) others.emplace_back(worker);
-    worker();
-    for (std::thread& t : others) t.join();
 }
 }  // namespace
 
@@ -94,7 +80,7 @@ void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::
     int count = static_cast<int>(list.size());
     if (count > maxTrianglesPerCell_ && cell.depth < maxDepth_) {
         std::vector<int> inside[8];
-        inEachThread(threads, 8, [&](int o) {
+        forEachBlock(8, threads, [&](int o, int) {
             BoundingBox box = octantBox(cell.box, o);
             for (int t : list)
                 if (triangleOverlapsBox(box.center(), box.halfSize(), all[t].vertex(0), all[t].vertex(1),
@@ -118,7 +104,7 @@ void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::
         const bool multiplies = cell.depth > 0 && references >= kMaxReferenceGrowth * list.size();
         if (separates && !multiplies) {
             std::vector<int> octantOverflows[8];
-            inEachThread(threads, 8, [&](int o) {
+            forEachBlock(8, threads, [&](int o, int) {
                 if (inside[o].empty()) return;
                 cell.children[o] = std::make_unique<OctreeCell<Triangle>>();
                 OctreeCell<Triangle>& child = *cell.children[o];

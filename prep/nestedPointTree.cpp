@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "io/fileHandle.h"
-#include "prep/blockParallel.h"
+#include "io/blockParallel.h"
 
 namespace {
 // 21 bits per axis keep a cell key in 64 bits.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "prep/blockParallel.h"
+#include "io/blockParallel.h"
 
 namespace {
 // Work per block for the threads: large enough to cost more than taking it.

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "io/fileHandle.h"
-#include "prep/blockParallel.h"
+#include "io/blockParallel.h"
 #include "reduced/polynomialIndex.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "geometry/fastDistanceField.h"
 #include "geometry/radiusCorrectionStartup.h"
 #include "io/progressBar.h"
-#include "prep/blockParallel.h"
+#include "io/blockParallel.h"
 #include "prep/cluster.h"
 #include "prep/configFiles.h"
 #include "prep/demoTrajectory.h"

@@ -6,7 +6,7 @@
 
 #include "mesh/halfEdgeMesh.h"
 #include "mesh/objFileException.h"
-#include "prep/blockParallel.h"
+#include "io/blockParallel.h"
 #include "prep/levelSetSurface.h"
 #include "prep/tetgenMesher.h"
 

@@ -1,5 +1,6 @@
 #include "reduced/paddedModalMatrix.h"
 #include "reduced/alignedRows.h"
+#include "io/floatRounding.h"
 
 #include <cblas.h>
 
@@ -7,18 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <new>
 
-namespace {
-
-// The nearest float not below x.
-float roundedUp(double x) {
-    const float f = static_cast<float>(x);
-    return static_cast<double>(f) >= x ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
+float euclideanNormBound(const float* x, int n) {
+    double sum = 0.0;
+    for (int j = 0; j < n; ++j) sum += static_cast<double>(x[j]) * x[j];
+    return floatAtLeast(std::sqrt(sum));
 }
-
-}  // namespace
 
 PaddedModalMatrix::PaddedModalMatrix(int numVertices, int numModes, const float* U)
     : numVertices_(numVertices), numModes_(numModes), rowLength_(paddedLength(numModes)) {
@@ -34,12 +30,10 @@ PaddedModalMatrix::PaddedModalMatrix(int numVertices, int numModes, const float*
     for (std::size_t i = 0; i < rows; ++i)
         for (int j = 0; j < numModes; ++j) data_[i * rowLength_ + j] = U[j * rows + i];
     vertexNorms_.resize(static_cast<std::size_t>(numVertices));
-    for (int v = 0; v < numVertices; ++v) {
-        double sum = 0.0;
-        const float* rows3 = row(3 * v);
-        for (int j = 0; j < 3 * rowLength_; ++j) sum += static_cast<double>(rows3[j]) * rows3[j];
-        vertexNorms_[static_cast<std::size_t>(v)] = roundedUp(std::sqrt(sum));
-    }
+    // A vertex's three rows are consecutive: their Frobenius norm is that of
+    // one vector.
+    for (int v = 0; v < numVertices; ++v)
+        vertexNorms_[static_cast<std::size_t>(v)] = euclideanNormBound(row(3 * v), 3 * rowLength_);
 }
 
 PaddedModalMatrix::~PaddedModalMatrix() { std::free(raw_); }

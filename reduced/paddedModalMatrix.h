@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <vector>
 
+// The Euclidean norm of x[0..n-1], rounded up to a float.
+float euclideanNormBound(const float* x, int n);
+
 class PaddedModalMatrix {
 public:
     // U: column-major 3N x r floats (as read from a matrix file); the caller

@@ -1,21 +1,5 @@
-#include <cmath>
-#include <limits>
-
 #include "servo/contactEvaluation.h"
 #include "servo/pointEvaluation.h"
-
-namespace {
-
-// |q| rounded up, so that |U_p q| <= vertexNormBound(p) * it.
-float normBound(const float* q, int length) {
-    double sum = 0.0;
-    for (int j = 0; j < length; ++j) sum += static_cast<double>(q[j]) * q[j];
-    const double norm = std::sqrt(sum);
-    const float f = static_cast<float>(norm);
-    return static_cast<double>(f) >= norm ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
-}
-
-}  // namespace
 
 // Points go in chunks: those that may reach the field's box have their
 // modal rows fetched (without keeping them in the cache the Newmark step's
@@ -27,7 +11,7 @@ void evaluateAllPoints(const ContactScene& scene, const ContactSettings& setting
     PointEvaluator evaluator(scene, settings, tick.objectRotation, tick.objectPosition, reduced, result);
     constexpr int kChunk = 32;
     const PaddedModalMatrix& U = *scene.modes;
-    const float qNorm = normBound(reduced.qFloat.get(), U.rowLength());
+    const float qNorm = euclideanNormBound(reduced.qFloat.get(), U.rowLength());
     const int rowBytes = 3 * U.rowLength() * static_cast<int>(sizeof(float));
     int candidates[2][kChunk];
     int counts[2] = {0, 0};

@@ -1,4 +1,4 @@
-#include "prep/blockParallel.h"
+#include "io/blockParallel.h"
 
 #include <algorithm>
 #include <atomic>
