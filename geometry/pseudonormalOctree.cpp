@@ -36,12 +36,13 @@ void exitOnNaN(const PolygonMesh& mesh, const std::array<Vec3d, 7>& normals, int
 }  // namespace
 
 template <>
-std::vector<PseudonormalTriangle> TriangleOctree<PseudonormalTriangle>::collectTriangles(PolygonMesh& mesh) const {
+TriangleOctree<PseudonormalTriangle>::TriangleList TriangleOctree<PseudonormalTriangle>::collectTriangles(
+    PolygonMesh& mesh, std::pmr::memory_resource* memory) const {
     int removed = mesh.dropZeroAreaFaces();
     std::cout << "Encountered and removed " << removed << " faces with zero surface area." << std::endl;
     mesh.computeVertexPseudonormals();
     mesh.computeEdgePseudonormals();
-    std::vector<PseudonormalTriangle> triangles;
+    TriangleList triangles(memory);
     // Sized once: a growing vector of these large records would be copied,
     // and its memory touched afresh, at every doubling.
     triangles.reserve(mesh.numFaces());
@@ -66,8 +67,7 @@ std::vector<PseudonormalTriangle> TriangleOctree<PseudonormalTriangle>::collectT
 }
 
 template <>
-BoundingBox TriangleOctree<PseudonormalTriangle>::rootBox(const PolygonMesh& mesh,
-                                                          const std::vector<PseudonormalTriangle>&) const {
+BoundingBox TriangleOctree<PseudonormalTriangle>::rootBox(const PolygonMesh& mesh, const TriangleList&) const {
     Vec3d lo, hi;
     mesh.computeCubeBox(1.0, lo, hi);
     std::cout << "The model tight-fitting cube-shaped bounding box is: " << std::endl;

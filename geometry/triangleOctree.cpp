@@ -2,6 +2,7 @@
 
 #include "geometry/triangleBoxOverlap.h"
 #include "io/blockParallel.h"
+#include "io/hugePageArena.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,7 +41,10 @@ bool OctreeCell<Triangle>::isLeaf() const {
 template <class Triangle>
 TriangleOctree<Triangle>::TriangleOctree(const PolygonMesh& mesh, int maxTrianglesPerCell, int maxDepth,
                                          int warningMode, int threads)
-    : maxTrianglesPerCell_(maxTrianglesPerCell), maxDepth_(maxDepth), warningMode_(warningMode) {
+    : copies_(std::make_unique<HugePageArena>()),
+      maxTrianglesPerCell_(maxTrianglesPerCell),
+      maxDepth_(maxDepth),
+      warningMode_(warningMode) {
     PolygonMesh copy(mesh);
     std::cout << "Checking if mesh is triangular... ";
     if (copy.isTriangular()) {
@@ -51,11 +55,12 @@ TriangleOctree<Triangle>::TriangleOctree(const PolygonMesh& mesh, int maxTriangl
         std::cout << "done";
     }
     std::cout << std::endl;
-    std::vector<Triangle> triangles = collectTriangles(copy);
+    HugePageArena listMemory;  // freed with the list at the end
+    TriangleList triangles = collectTriangles(copy, &listMemory);
     numTriangles_ = static_cast<int>(triangles.size());
     std::cout << "Total number of triangles is: " << numTriangles_ << std::endl;
 
-    root_ = std::make_unique<OctreeCell<Triangle>>();
+    root_ = std::make_unique<OctreeCell<Triangle>>(copies_.get());
     root_->box = rootBox(copy, triangles);
     root_->depth = 0;
     root_->maxDepth = maxDepth;
@@ -74,7 +79,10 @@ TriangleOctree<Triangle>::TriangleOctree(const PolygonMesh& mesh, int maxTriangl
 }
 
 template <class Triangle>
-void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::vector<Triangle>& all,
+TriangleOctree<Triangle>::~TriangleOctree() = default;
+
+template <class Triangle>
+void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const TriangleList& all,
                                          const std::vector<int>& list, std::vector<int>& overflows,
                                          int threads) const {
     int count = static_cast<int>(list.size());
@@ -106,7 +114,7 @@ void TriangleOctree<Triangle>::buildCell(OctreeCell<Triangle>& cell, const std::
             std::vector<int> octantOverflows[8];
             forEachBlock(8, threads, [&](int o, int) {
                 if (inside[o].empty()) return;
-                cell.children[o] = std::make_unique<OctreeCell<Triangle>>();
+                cell.children[o] = std::make_unique<OctreeCell<Triangle>>(copies_.get());
                 OctreeCell<Triangle>& child = *cell.children[o];
                 child.box = octantBox(cell.box, o);
                 child.depth = cell.depth + 1;
@@ -152,8 +160,9 @@ void TriangleOctree<Triangle>::rangeQuery(const Vec3d& center, double radius, st
 
 // Plain kind: every face of three or more corners as it is.
 template <>
-std::vector<CollisionTriangle> TriangleOctree<CollisionTriangle>::collectTriangles(PolygonMesh& mesh) const {
-    std::vector<CollisionTriangle> triangles;
+TriangleOctree<CollisionTriangle>::TriangleList TriangleOctree<CollisionTriangle>::collectTriangles(
+    PolygonMesh& mesh, std::pmr::memory_resource* memory) const {
+    TriangleList triangles(memory);
     triangles.reserve(mesh.numFaces());
     for (int g = 0; g < mesh.numGroups(); ++g)
         for (const Face& f : mesh.group(g).faces)
@@ -164,8 +173,7 @@ std::vector<CollisionTriangle> TriangleOctree<CollisionTriangle>::collectTriangl
 }
 
 template <>
-BoundingBox TriangleOctree<CollisionTriangle>::rootBox(const PolygonMesh&,
-                                                       const std::vector<CollisionTriangle>& triangles) const {
+BoundingBox TriangleOctree<CollisionTriangle>::rootBox(const PolygonMesh&, const TriangleList& triangles) const {
     std::cout << "Building the octree data structure... " << std::endl;
     BoundingBox box;
     box.BoundTriangles(triangles);

@@ -15,15 +15,21 @@
 #include "mesh/polygonMesh.h"
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
+
+class HugePageArena;
 
 template <class Triangle>
 struct OctreeCell {
+    // The triangle copies are made in `memory`, which must outlive the cell.
+    explicit OctreeCell(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : triangles(memory) {}
+
     BoundingBox box;
     std::unique_ptr<OctreeCell> children[8];  // null for an empty octant
     int depth = 0;
     int maxDepth = 0;
-    std::vector<Triangle> triangles;  // non-empty only in leaves
+    std::pmr::vector<Triangle> triangles;  // non-empty only in leaves
 
     bool isLeaf() const;
 };
@@ -36,6 +42,7 @@ public:
     // root's octants are built on up to `threads` threads; the octree and
     // the output are the same for any number.
     TriangleOctree(const PolygonMesh& mesh, int maxTrianglesPerCell, int maxDepth, int warningMode, int threads = 1);
+    ~TriangleOctree();
 
     const OctreeCell<Triangle>& root() const { return *root_; }
     int numTriangles() const { return numTriangles_; }
@@ -46,15 +53,21 @@ public:
     // (duplicates possible; the caller clears the list).
     void rangeQuery(const Vec3d& center, double radius, std::vector<const Triangle*>& out) const;
 
+    // The temporary list of all triangles, in memory of its own.
+    using TriangleList = std::pmr::vector<Triangle>;
+
 private:
-    std::vector<Triangle> collectTriangles(PolygonMesh& mesh) const;
-    BoundingBox rootBox(const PolygonMesh& mesh, const std::vector<Triangle>& triangles) const;
+    TriangleList collectTriangles(PolygonMesh& mesh, std::pmr::memory_resource* memory) const;
+    BoundingBox rootBox(const PolygonMesh& mesh, const TriangleList& triangles) const;
     // Appends the triangle counts of the leaves past maxDepth's limit to
     // overflows, in depth-first order, for the warnings.
-    void buildCell(OctreeCell<Triangle>& cell, const std::vector<Triangle>& all, const std::vector<int>& list,
+    void buildCell(OctreeCell<Triangle>& cell, const TriangleList& all, const std::vector<int>& list,
                    std::vector<int>& overflows, int threads) const;
     void noteDepthOverflow(int count) const;
 
+    // Holds the cells' triangle copies: declared before the cells, so that
+    // it goes after them.
+    std::unique_ptr<HugePageArena> copies_;
     std::unique_ptr<OctreeCell<Triangle>> root_;
     int maxTrianglesPerCell_;
     int maxDepth_;
@@ -68,15 +81,15 @@ private:
 
 // What differs between the kinds: which triangles are stored and the root box.
 template <>
-std::vector<CollisionTriangle> TriangleOctree<CollisionTriangle>::collectTriangles(PolygonMesh& mesh) const;
+TriangleOctree<CollisionTriangle>::TriangleList TriangleOctree<CollisionTriangle>::collectTriangles(
+    PolygonMesh& mesh, std::pmr::memory_resource* memory) const;
 template <>
-BoundingBox TriangleOctree<CollisionTriangle>::rootBox(const PolygonMesh& mesh,
-                                                       const std::vector<CollisionTriangle>& triangles) const;
+BoundingBox TriangleOctree<CollisionTriangle>::rootBox(const PolygonMesh& mesh, const TriangleList& triangles) const;
 template <>
-std::vector<PseudonormalTriangle> TriangleOctree<PseudonormalTriangle>::collectTriangles(PolygonMesh& mesh) const;
+TriangleOctree<PseudonormalTriangle>::TriangleList TriangleOctree<PseudonormalTriangle>::collectTriangles(
+    PolygonMesh& mesh, std::pmr::memory_resource* memory) const;
 template <>
-BoundingBox TriangleOctree<PseudonormalTriangle>::rootBox(const PolygonMesh& mesh,
-                                                          const std::vector<PseudonormalTriangle>& triangles) const;
+BoundingBox TriangleOctree<PseudonormalTriangle>::rootBox(const PolygonMesh& mesh, const TriangleList& triangles) const;
 
 using CollisionOctree = TriangleOctree<CollisionTriangle>;
 using PseudonormalOctree = TriangleOctree<PseudonormalTriangle>;
