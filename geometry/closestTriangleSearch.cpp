@@ -157,14 +157,22 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
         // Children nearest first: pushed farthest first.
         float* childBounds = scratch.bounds.data();
         childShells_.squaredLowerBounds(walk.query, node.childBlock, node.childCount, childBounds);
-        std::size_t firstPushed = stack.size();
+        // Compared in the frame's units first, against the best rounded up:
+        // only a child that passes is converted.
+        const float limit = frame_.squaredToFrame(walk.best);
+        const std::size_t firstPushed = stack.size();
         for (int c = 0; c < node.childCount; ++c) {
+            if (!(childBounds[c] <= limit)) continue;
             const Node& child = nodes_[node.firstChild + c];
             const double childBound = frame_.squaredFromFrame(childBounds[c]);
-            if (childBound <= walk.best && squaredDistanceToBox(p, child.cellMin, child.cellMax) <= radius2)
-                stack.emplace_back(childBound, node.firstChild + c);
+            if (childBound <= walk.best && squaredDistanceToBox(p, child.cellMin, child.cellMax) <= radius2) {
+                // Insertion in place keeps the pushed children farthest first.
+                std::size_t at = stack.size();
+                stack.emplace_back();
+                for (; at > firstPushed && stack[at - 1].first < childBound; --at) stack[at] = stack[at - 1];
+                stack[at] = {childBound, node.firstChild + c};
+            }
         }
-        std::sort(stack.begin() + firstPushed, stack.end(), std::greater<>());
     }
     return walk.result;
 }
