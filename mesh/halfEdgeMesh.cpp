@@ -41,6 +41,12 @@ int HalfEdgeMesh::build() {
 void HalfEdgeMesh::generateHalfEdges() {
     std::cout << "Step 1: Generating the list of half edges..." << std::endl;
     int reported = 0;
+    // Sized once: a growing list would be copied, and fresh memory touched,
+    // at every doubling.
+    std::size_t corners = 0;
+    for (int g = 0; g < mesh_.numGroups(); ++g)
+        for (const Face& face : mesh_.group(g).faces) corners += face.size();
+    halfEdges_.reserve(corners);
     for (int g = 0; g < mesh_.numGroups(); ++g) {
         const Group& group = mesh_.group(g);
         std::cout << "  Processing obj group '" << group.name << std::endl;
