@@ -45,7 +45,8 @@ void* HugePageArena::do_allocate(std::size_t bytes, std::size_t alignment) {
     };
     if (next_ == nullptr || static_cast<std::size_t>(end_ - aligned(next_)) < bytes) {
         const std::size_t blockBytes = bytes <= kBlockBytes ? kBlockBytes : (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        blocks_.reserve(blocks_.size() + 1);
+        // Room first, so that a block once mapped is always recorded.
+        if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 4);
         char* block = mapAligned(blockBytes);
         blocks_.push_back({block, blockBytes});
         // A large request leaves the shared block as it was.
