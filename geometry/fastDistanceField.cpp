@@ -7,9 +7,9 @@
 FastDistanceField::FastDistanceField(const DistanceGrid& grid)
     : resolution_(grid.resolution()),
       index_(grid.resolution(), static_cast<float>(grid.boxMax()[0] - grid.boxMin()[0])) {
-    // The values are copied straight into huge-page memory rather than
-    // through copyValues(), whose ordinary allocation would cost the servo's
-    // random lookups a TLB miss on most queries.
+    // The values are copied straight into memory kept out of huge pages
+    // (see geometry/smallPageArray.h) rather than through copyValues(),
+    // whose allocation the kernel may back with them.
     values_ = allocateSmallPageArray(grid.numVertices());
     std::copy(grid.values(), grid.values() + grid.numVertices(), values_.get());
     index_.setValues(values_.get());

@@ -56,13 +56,8 @@ public:
     // stored): x = rest + U_p q, y = R^T (x - objectPosition).
     void place(int p, const float* rows, const float* rest, Placed& out) const {
         assembleThreeRows(rows, rowLength_, qFloat_, out.x);
-        float relative[3];
-        for (int a = 0; a < 3; ++a) {
-            out.x[a] += rest[a];
-            relative[a] = out.x[a] - position_[a];
-        }
-        for (int i = 0; i < 3; ++i)
-            out.y[i] = rotation_[i] * relative[0] + rotation_[3 + i] * relative[1] + rotation_[6 + i] * relative[2];
+        for (int a = 0; a < 3; ++a) out.x[a] += rest[a];
+        toObjectFrame(out.x, out.y);
         out.point = p;
         out.rows = rows;
     }
@@ -102,10 +97,8 @@ public:
     // contact.
     bool staysOutsideBox(const float rest[3], float reach) const {
         if (deformableField_ != nullptr || !(field_.minBoundaryValue() >= 0.0f)) return false;
-        float relative[3], y[3];
-        for (int a = 0; a < 3; ++a) relative[a] = rest[a] - position_[a];
-        for (int i = 0; i < 3; ++i)
-            y[i] = rotation_[i] * relative[0] + rotation_[3 + i] * relative[1] + rotation_[6 + i] * relative[2];
+        float y[3];
+        toObjectFrame(rest, y);
         // Rounding in y and in the placed point's own arithmetic: far below
         // this share of the coordinates' size.
         const float margin = reach * 1.001f + 1e-5f * (std::fabs(rest[0]) + std::fabs(rest[1]) + std::fabs(rest[2]) +
@@ -149,6 +142,14 @@ public:
     }
 
 private:
+    // A scene point in the frame of the object the field belongs to.
+    void toObjectFrame(const float x[3], float y[3]) const {
+        float relative[3];
+        for (int a = 0; a < 3; ++a) relative[a] = x[a] - position_[a];
+        for (int i = 0; i < 3; ++i)
+            y[i] = rotation_[i] * relative[0] + rotation_[3 + i] * relative[1] + rotation_[6 + i] * relative[2];
+    }
+
     template <BoxRule kRule>
     bool insideBox(const float y[3]) const {
         const float* lo = field_.boxMin();
