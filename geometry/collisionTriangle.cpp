@@ -58,12 +58,13 @@ CollisionTriangle::CollisionTriangle(const Vec3d& p0, const Vec3d& p1, const Vec
     area_ = cy * sa / 2.0;
     const double dx = (cx - sa) / sideB_, dy = cy / sideB_;
     const double ex = -cx / sideC_, ey = -cy / sideC_;
-    const double lines[6][3] = {
-        {dy, -dx, -sa * dy}, {dx, dy, -sa * dx}, {dx, dy, -(cx * dx + cy * dy)},
-        {ey, -ex, cy * ex - cx * ey}, {ex, ey, -(cx * ex + cy * ey)}, {ex, ey, 0.0},
-    };
-    for (int l = 0; l < 6; ++l)
-        for (int k = 0; k < 3; ++k) regionLines_[l][k] = lines[l][k];
+    directionBC_[0] = dx;
+    directionBC_[1] = dy;
+    directionCA_[0] = ex;
+    directionCA_[1] = ey;
+    const double offsets[6] = {-sa * dy, -sa * dx, -(cx * dx + cy * dy), cy * ex - cx * ey, -(cx * ex + cy * ey), 0.0};
+    for (int l = 0; l < 6; ++l) lineOffsets_[l] = offsets[l];
+    accurateFrame_ = computeAccurateFrame();
 }
 
 Vec3d CollisionTriangle::toLocal(const Vec3d& p) const {
@@ -97,7 +98,7 @@ void CollisionTriangle::checkFrame(const Vec3d& a, const Vec3d& b, const Vec3d& 
                   << sideA_ << " (x=" << lc.x << ")." << std::endl;
 }
 
-bool CollisionTriangle::hasAccurateFrame() const {
+bool CollisionTriangle::computeAccurateFrame() const {
     constexpr double kTolerance = 1e-10;
     for (int i = 0; i < 3; ++i)
         for (int j = i; j < 3; ++j) {
@@ -105,8 +106,8 @@ bool CollisionTriangle::hasAccurateFrame() const {
                              rotation_[i][2] * rotation_[j][2];
             if (!(std::fabs(product - (i == j ? 1.0 : 0.0)) <= kTolerance)) return false;
         }
-    for (int l : {1, 5}) {
-        double unit = regionLines_[l][0] * regionLines_[l][0] + regionLines_[l][1] * regionLines_[l][1];
+    for (const double* d : {directionBC_, directionCA_}) {
+        double unit = d[0] * d[0] + d[1] * d[1];
         if (!(std::fabs(unit - 1.0) <= kTolerance)) return false;
     }
     const Vec3d& a = vertex(featureOfA_);

@@ -36,7 +36,7 @@ public:
     // closestFeature's distances are the Euclidean ones to the triangle.
     // False for zero-area triangles and for slivers whose normal is lost in
     // rounding: their distances can fall below the true ones.
-    bool hasAccurateFrame() const;
+    bool hasAccurateFrame() const { return accurateFrame_; }
 
 private:
     enum class Local { A, B, C, AB, BC, CA, Face };
@@ -46,17 +46,29 @@ private:
     int featureNumber(Local local) const;
     void checkFrame(const Vec3d& a, const Vec3d& b, const Vec3d& c) const;
     Vec3d toLocal(const Vec3d& p) const;
+    // Line l of the six below at the local point (x, y).
     double line(int l, double x, double y) const {
-        return regionLines_[l][0] * x + regionLines_[l][1] * y + regionLines_[l][2];
+        const double* d = l < 3 ? directionBC_ : directionCA_;
+        // Lines 0 and 3 measure across their edge: the direction turned a
+        // quarter (negating is exact, so this is the same arithmetic).
+        return (l % 3 == 0 ? d[1] * x + -d[0] * y : d[0] * x + d[1] * y) + lineOffsets_[l];
     }
+    bool computeAccurateFrame() const;
 
-    Vec3d P0_, P1_, P2_;
+    // What locate reads comes first, so that it spans as few cache lines as
+    // possible of a record the search fetches cold.
     double rotation_[3][3];
     Vec3d translation_;
-    double sideA_, sideB_, sideC_;
-    double area_;
-    // Coefficients (x, y, constant) of: distance from BC, position along BC
-    // from B, from C; distance from CA, position along CA from C, from A.
-    double regionLines_[6][3];
+    double sideA_;
+    // The region lines (distance from BC, position along BC from B, from C;
+    // distance from CA, position along CA from C, from A) share two unit
+    // directions: (dx, dy) along BC and (ex, ey) along CA; each line is
+    // its direction or that turned a quarter, plus its constant.
+    double directionBC_[2], directionCA_[2];
+    double lineOffsets_[6];
     int featureOfA_, featureOfB_, featureOfC_, featureOfAB_, featureOfBC_, featureOfCA_;
+    bool accurateFrame_;
+    Vec3d P0_, P1_, P2_;
+    double sideB_, sideC_;
+    double area_;
 };

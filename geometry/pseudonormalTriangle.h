@@ -15,14 +15,15 @@ public:
 
     const Vec3d& pseudonormal(int feature) const { return pseudonormals_[feature]; }
     // P0, P1, P2, the edge midpoints (P0+P1)/2, (P1+P2)/2, (P0+P2)/2, the centroid.
-    const Vec3d& featurePoint(int feature) const { return featurePoints_[feature]; }
+    // Computed when asked: storing them would make every copy of the
+    // triangle in the octree larger by a quarter.
+    Vec3d featurePoint(int feature) const;
     // True when p lies behind the tangent plane of the feature (zero and
     // not-a-number count as in front).
     bool isBehind(const Vec3d& p, int feature) const {
-        return dot(p - featurePoints_[feature], pseudonormals_[feature]) < 0;
+        return dot(p - featurePoint(feature), pseudonormals_[feature]) < 0;
     }
 
 private:
     std::array<Vec3d, 7> pseudonormals_;
-    std::array<Vec3d, 7> featurePoints_;
 };
