@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 std::atomic<int> configuredThreads{0};  // 0: one per core
@@ -67,13 +68,13 @@ bool refuseResolution(const DistanceFieldRequest& request) {
 }
 
 template <class Triangle>
-int computeWithOctree(const PolygonMesh& mesh, const DistanceFieldRequest& request, ComputedDistanceField& field,
+int computeWithOctree(PolygonMesh mesh, const DistanceFieldRequest& request, ComputedDistanceField& field,
                       const char* successMessage) {
     if (refuseResolution(request)) return 4;
     std::printf("Preparing to build the octree. Max triangle count per cell: %d . Max depth: %d .\n",
                 request.maxTriangleCountPerCell, request.maxOctreeDepth);
     std::fflush(stdout);
-    TriangleOctree<Triangle> octree(mesh, request.maxTriangleCountPerCell, request.maxOctreeDepth, 1,
+    TriangleOctree<Triangle> octree(std::move(mesh), request.maxTriangleCountPerCell, request.maxOctreeDepth, 1,
                                     distanceFieldThreads());
     if (refuseEmptyOctree(octree)) return 3;
 
@@ -163,5 +164,5 @@ int computeSignedDistanceField(const PolygonMesh& mesh, const DistanceFieldReque
         return 2;
     }
     std::cout << " yes." << std::endl;
-    return computeWithOctree<PseudonormalTriangle>(copy, request, field, "Signed distance field successfully computed...");
+    return computeWithOctree<PseudonormalTriangle>(std::move(copy), request, field, "Signed distance field successfully computed...");
 }

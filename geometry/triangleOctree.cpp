@@ -39,13 +39,12 @@ bool OctreeCell<Triangle>::isLeaf() const {
 }
 
 template <class Triangle>
-TriangleOctree<Triangle>::TriangleOctree(const PolygonMesh& mesh, int maxTrianglesPerCell, int maxDepth,
+TriangleOctree<Triangle>::TriangleOctree(PolygonMesh copy, int maxTrianglesPerCell, int maxDepth,
                                          int warningMode, int threads)
     : copies_(std::make_unique<HugePageArena>()),
       maxTrianglesPerCell_(maxTrianglesPerCell),
       maxDepth_(maxDepth),
       warningMode_(warningMode) {
-    PolygonMesh copy(mesh);
     std::cout << "Checking if mesh is triangular... ";
     if (copy.isTriangular()) {
         std::cout << "yes";
