@@ -8,7 +8,6 @@
 #include "mesh/objFileException.h"
 #include "mesh/vec3d.h"
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,5 +110,10 @@ private:
     Vec3d boxMin_, boxMax_;
     Vec3d center_, halfSize_;
     std::vector<Vec3d> vertexPseudonormals_;
-    std::map<EdgeKey, Vec3d> edgePseudonormals_;
+    // Edge pseudonormals by the edge's smaller vertex i: entries
+    // edgeStart_[i] to edgeStart_[i + 1] - 1 name the other vertex and hold
+    // the normal (a vertex has a few edges, found by a short scan).
+    std::vector<int> edgeStart_;
+    std::vector<int> edgeOther_;
+    std::vector<Vec3d> edgePseudonormals_;
 };

@@ -64,19 +64,51 @@ void PolygonMesh::computeVertexPseudonormals() {
 }
 
 void PolygonMesh::computeEdgePseudonormals() {
-    edgePseudonormals_.clear();
-    for (int g = 0; g < numGroups(); ++g) {
-        for (int f = 0; f < static_cast<int>(groups_[g].faces.size()); ++f) {
-            const Face& face = groups_[g].faces[f];
-            Vec3d normal = faceNormal(face);
-            if (hasNaN(normal)) exitWithFaceError("Error: nan encountered (face with zero surface area).", g, f);
-            for (std::size_t m = 0; m < face.size(); ++m) {
-                EdgeKey key = edgeKey(face[m].positionIndex, face[(m + 1) % face.size()].positionIndex);
-                edgePseudonormals_[key] += normal;  // a new key starts from (0, 0, 0)
-            }
+    // Every side of every face, by its smaller vertex, in face order.
+    auto sideKey = [](const Face& face, std::size_t m) {
+        return edgeKey(face[m].positionIndex, face[(m + 1) % face.size()].positionIndex);
+    };
+    auto forEachFace = [&](auto&& visit) {
+        for (int g = 0; g < numGroups(); ++g)
+            for (int f = 0; f < static_cast<int>(groups_[g].faces.size()); ++f) visit(g, f, groups_[g].faces[f]);
+    };
+    const std::size_t vertexCount = vertices_.size();
+    std::vector<int> sideStart(vertexCount + 1, 0);
+    forEachFace([&](int, int, const Face& face) {
+        for (std::size_t m = 0; m < face.size(); ++m) ++sideStart[sideKey(face, m).first + 1];
+    });
+    for (std::size_t v = 0; v < vertexCount; ++v) sideStart[v + 1] += sideStart[v];
+    std::vector<int> sideOther(sideStart[vertexCount]);
+    std::vector<Vec3d> sideNormal(sideStart[vertexCount]);
+    std::vector<int> next(sideStart.begin(), sideStart.end() - 1);
+    forEachFace([&](int g, int f, const Face& face) {
+        const Vec3d normal = faceNormal(face);
+        if (hasNaN(normal)) exitWithFaceError("Error: nan encountered (face with zero surface area).", g, f);
+        for (std::size_t m = 0; m < face.size(); ++m) {
+            const EdgeKey key = sideKey(face, m);
+            const int at = next[key.first]++;
+            sideOther[at] = key.second;
+            sideNormal[at] = normal;
         }
+    });
+    // One entry per edge, the sum of its faces' normals in face order.
+    edgeStart_.assign(vertexCount + 1, 0);
+    edgeOther_.clear();
+    edgePseudonormals_.clear();
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        const std::size_t first = edgeOther_.size();
+        for (int s = sideStart[v]; s < sideStart[v + 1]; ++s) {
+            std::size_t e = first;
+            while (e < edgeOther_.size() && edgeOther_[e] != sideOther[s]) ++e;
+            if (e == edgeOther_.size()) {
+                edgeOther_.push_back(sideOther[s]);
+                edgePseudonormals_.emplace_back();  // starts from (0, 0, 0)
+            }
+            edgePseudonormals_[e] += sideNormal[s];
+        }
+        edgeStart_[v + 1] = static_cast<int>(edgeOther_.size());
     }
-    for (auto& [key, normal] : edgePseudonormals_) {
+    for (Vec3d& normal : edgePseudonormals_) {
         Vec3d unit = normalized(normal);
         if (hasNaN(unit)) {
             std::cout << "Warning (while computing edge pseudonormals): nan encountered (face with zero surface area)."
@@ -88,8 +120,12 @@ void PolygonMesh::computeEdgePseudonormals() {
 }
 
 int PolygonMesh::edgePseudonormal(int i, int j, Vec3d& normal) const {
-    auto found = edgePseudonormals_.find(edgeKey(i, j));
-    if (found == edgePseudonormals_.end()) return 1;
-    normal = found->second;
-    return 0;
+    const EdgeKey key = edgeKey(i, j);
+    if (key.first < 0 || static_cast<std::size_t>(key.first) + 1 >= edgeStart_.size()) return 1;
+    for (int e = edgeStart_[key.first]; e < edgeStart_[key.first + 1]; ++e)
+        if (edgeOther_[e] == key.second) {
+            normal = edgePseudonormals_[e];
+            return 0;
+        }
+    return 1;
 }
