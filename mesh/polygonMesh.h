@@ -111,8 +111,8 @@ private:
     Vec3d center_, halfSize_;
     std::vector<Vec3d> vertexPseudonormals_;
     // Edge pseudonormals by the edge's smaller vertex i: entries
-    // edgeStart_[i] to edgeStart_[i + 1] - 1 name the other vertex and hold
-    // the normal (a vertex has a few edges, found by a short scan).
+    // edgeStart_[i] to edgeStart_[i + 1] - 1 name the other vertex, in
+    // increasing order, and hold the normal.
     std::vector<int> edgeStart_;
     std::vector<int> edgeOther_;
     std::vector<Vec3d> edgePseudonormals_;

@@ -3,6 +3,7 @@
 
 #include "mesh/polygonMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,11 @@ namespace {
 }
 
 EdgeKey edgeKey(int i, int j) { return i < j ? EdgeKey{i, j} : EdgeKey{j, i}; }
+
+// The side from corner m to the next.
+EdgeKey sideKey(const Face& face, std::size_t m) {
+    return edgeKey(face[m].positionIndex, face[(m + 1) % face.size()].positionIndex);
+}
 }  // namespace
 
 void PolygonMesh::computeVertexPseudonormals() {
@@ -64,47 +70,53 @@ void PolygonMesh::computeVertexPseudonormals() {
 }
 
 void PolygonMesh::computeEdgePseudonormals() {
-    // Every side of every face, by its smaller vertex, in face order.
-    auto sideKey = [](const Face& face, std::size_t m) {
-        return edgeKey(face[m].positionIndex, face[(m + 1) % face.size()].positionIndex);
-    };
-    auto forEachFace = [&](auto&& visit) {
-        for (int g = 0; g < numGroups(); ++g)
-            for (int f = 0; f < static_cast<int>(groups_[g].faces.size()); ++f) visit(g, f, groups_[g].faces[f]);
-    };
-    const std::size_t vertexCount = vertices_.size();
-    std::vector<int> sideStart(vertexCount + 1, 0);
-    forEachFace([&](int, int, const Face& face) {
-        for (std::size_t m = 0; m < face.size(); ++m) ++sideStart[sideKey(face, m).first + 1];
-    });
-    for (std::size_t v = 0; v < vertexCount; ++v) sideStart[v + 1] += sideStart[v];
-    std::vector<int> sideOther(sideStart[vertexCount]);
-    std::vector<Vec3d> sideNormal(sideStart[vertexCount]);
-    std::vector<int> next(sideStart.begin(), sideStart.end() - 1);
-    forEachFace([&](int g, int f, const Face& face) {
-        const Vec3d normal = faceNormal(face);
-        if (hasNaN(normal)) exitWithFaceError("Error: nan encountered (face with zero surface area).", g, f);
-        for (std::size_t m = 0; m < face.size(); ++m) {
-            const EdgeKey key = sideKey(face, m);
-            const int at = next[key.first]++;
-            sideOther[at] = key.second;
-            sideNormal[at] = normal;
+    // Face normals in face order, then every side of every face by its
+    // smaller vertex (a counting sort, so each edge's sides stay in face
+    // order).
+    std::vector<Vec3d> faceNormals;
+    faceNormals.reserve(numFaces());
+    std::vector<int> sideStart(vertices_.size() + 1, 0);
+    for (int g = 0; g < numGroups(); ++g)
+        for (int f = 0; f < static_cast<int>(groups_[g].faces.size()); ++f) {
+            const Face& face = groups_[g].faces[f];
+            faceNormals.push_back(faceNormal(face));
+            if (hasNaN(faceNormals.back()))
+                exitWithFaceError("Error: nan encountered (face with zero surface area).", g, f);
+            for (std::size_t m = 0; m < face.size(); ++m) ++sideStart[sideKey(face, m).first + 1];
         }
-    });
-    // One entry per edge, the sum of its faces' normals in face order.
-    edgeStart_.assign(vertexCount + 1, 0);
+    for (std::size_t v = 0; v + 1 < sideStart.size(); ++v) sideStart[v + 1] += sideStart[v];
+    struct Side {
+        int other, face;
+    };
+    std::vector<Side> sides(sideStart.back());
+    std::vector<int> next(sideStart.begin(), sideStart.end() - 1);
+    int faceIndex = 0;
+    for (const Group& group : groups_)
+        for (const Face& face : group.faces) {
+            for (std::size_t m = 0; m < face.size(); ++m) {
+                const EdgeKey key = sideKey(face, m);
+                sides[next[key.first]++] = {key.second, faceIndex};
+            }
+            ++faceIndex;
+        }
+    // One entry per edge, a vertex's in increasing order of the other
+    // vertex, the sum of its faces' normals in face order.
+    edgeStart_.assign(sideStart.size(), 0);
     edgeOther_.clear();
     edgePseudonormals_.clear();
-    for (std::size_t v = 0; v < vertexCount; ++v) {
-        const std::size_t first = edgeOther_.size();
-        for (int s = sideStart[v]; s < sideStart[v + 1]; ++s) {
-            std::size_t e = first;
-            while (e < edgeOther_.size() && edgeOther_[e] != sideOther[s]) ++e;
-            if (e == edgeOther_.size()) {
-                edgeOther_.push_back(sideOther[s]);
+    edgeOther_.reserve(sides.size());  // only the pages written are touched
+    edgePseudonormals_.reserve(sides.size());
+    for (std::size_t v = 0; v + 1 < sideStart.size(); ++v) {
+        const auto first = sides.begin() + sideStart[v], end = sides.begin() + sideStart[v + 1];
+        std::sort(first, end, [](const Side& a, const Side& b) {
+            return a.other != b.other ? a.other < b.other : a.face < b.face;
+        });
+        for (auto side = first; side != end; ++side) {
+            if (side == first || side->other != (side - 1)->other) {
+                edgeOther_.push_back(side->other);
                 edgePseudonormals_.emplace_back();  // starts from (0, 0, 0)
             }
-            edgePseudonormals_[e] += sideNormal[s];
+            edgePseudonormals_.back() += faceNormals[side->face];
         }
         edgeStart_[v + 1] = static_cast<int>(edgeOther_.size());
     }
@@ -122,10 +134,9 @@ void PolygonMesh::computeEdgePseudonormals() {
 int PolygonMesh::edgePseudonormal(int i, int j, Vec3d& normal) const {
     const EdgeKey key = edgeKey(i, j);
     if (key.first < 0 || static_cast<std::size_t>(key.first) + 1 >= edgeStart_.size()) return 1;
-    for (int e = edgeStart_[key.first]; e < edgeStart_[key.first + 1]; ++e)
-        if (edgeOther_[e] == key.second) {
-            normal = edgePseudonormals_[e];
-            return 0;
-        }
-    return 1;
+    const auto first = edgeOther_.begin() + edgeStart_[key.first], end = edgeOther_.begin() + edgeStart_[key.first + 1];
+    const auto found = std::lower_bound(first, end, key.second);
+    if (found == end || *found != key.second) return 1;
+    normal = edgePseudonormals_[found - edgeOther_.begin()];
+    return 0;
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 void expectNear(const Vec3d& a, const Vec3d& b) {
@@ -56,6 +58,41 @@ TEST(Pseudonormals, OpenEdgesUnusedVerticesAndOpposedFaces) {
     expectNear(mesh.vertexPseudonormal(2), {0, 0, 1});
     expectNear(mesh.vertexPseudonormal(0), {0, 0, 1});   // 90 degrees up, 63 down
     expectNear(mesh.vertexPseudonormal(1), {0, 0, -1});  // 45 degrees up, 63 down
+}
+
+// Two cones on a polygon of many sides: vertices of every degree from 4 to
+// the number of sides, and edges met from either end. Each edge's
+// pseudonormal is the normalized sum of its faces' unit normals, added in
+// face order, bit for bit.
+TEST(Pseudonormals, EveryEdgeOfABipyramidAgainstItsFaces) {
+    const int sides = 300;
+    std::vector<Vec3d> vertices{{0, 0, 1}, {0, 0, -1}};
+    std::vector<std::vector<int>> faces;
+    for (int k = 0; k < sides; ++k) {
+        const double angle = 2 * M_PI * k / sides;
+        vertices.push_back({std::cos(angle), std::sin(angle), 0.1 * (k % 3)});
+        const int a = 2 + k, b = 2 + (k + 1) % sides;
+        faces.push_back({0, a, b});
+        faces.push_back({1, b, a});
+    }
+    PolygonMesh mesh(vertices, faces);
+    mesh.computeEdgePseudonormals();
+    std::map<std::pair<int, int>, Vec3d> sums;  // by edge, in face order
+    for (const std::vector<int>& f : faces) {
+        const Vec3d normal = normalized(cross(vertices[f[1]] - vertices[f[0]], vertices[f[2]] - vertices[f[0]]));
+        for (int m = 0; m < 3; ++m) sums[std::minmax(f[m], f[(m + 1) % 3])] += normal;
+    }
+    ASSERT_EQ(sums.size(), 3u * sides);
+    for (const auto& [edge, sum] : sums)
+        for (const auto& [i, j] : {edge, std::pair{edge.second, edge.first}}) {
+            Vec3d n;
+            ASSERT_EQ(mesh.edgePseudonormal(i, j, n), 0) << i << " " << j;
+            EXPECT_EQ(n, normalized(sum)) << i << " " << j;
+        }
+    for (const auto& [i, j] : {std::pair{0, 1}, {2, 4}, {sides + 1, 3}, {-1, 2}, {2, sides + 2}}) {
+        Vec3d untouched{9, 9, 9};
+        EXPECT_EQ(mesh.edgePseudonormal(i, j, untouched), 1) << i << " " << j;
+    }
 }
 
 TEST(PseudonormalsDeathTest, ZeroAreaFacesAreFatal) {
