@@ -71,18 +71,28 @@ void HalfEdgeMesh::generateHalfEdges() {
 void HalfEdgeMesh::pairOpposites() {
     std::cout << "Step 2: Building correspondence among the half-edges..." << std::endl;
     std::cout << "Boundary edges: ";
-    // Half-edges sorted by undirected edge; equal keys keep index order.
-    std::vector<int> byEdge(halfEdges_.size());
+    // Half-edges sorted by undirected edge; equal keys keep index order. A
+    // counting sort by the smaller vertex, then each vertex's few half-edges
+    // by the larger one.
+    std::vector<int> start(mesh_.numVertices() + 1, 0);
     for (const HalfEdge& h : halfEdges_) {
         if (h.startVertex == h.endVertex) {
             std::cout << "Error: encountered a degenerated edge with equal starting and ending vertex." << std::endl;
             std::cout << "  Group:" << h.group << "  Face #: " << h.face << "Vertex ID: " << h.startVertex << std::endl;
             std::exit(1);
         }
-        byEdge[h.id] = h.id;
+        ++start[undirectedKey(h).first + 1];
     }
-    std::stable_sort(byEdge.begin(), byEdge.end(),
-                     [&](int a, int b) { return undirectedKey(halfEdges_[a]) < undirectedKey(halfEdges_[b]); });
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) start[v + 1] += start[v];
+    std::vector<int> byEdge(halfEdges_.size());
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (const HalfEdge& h : halfEdges_) byEdge[next[undirectedKey(h).first]++] = h.id;
+    auto larger = [&](int a, int b) {
+        const int endA = undirectedKey(halfEdges_[a]).second, endB = undirectedKey(halfEdges_[b]).second;
+        return endA != endB ? endA < endB : a < b;
+    };
+    for (std::size_t v = 0; v + 1 < start.size(); ++v)
+        std::sort(byEdge.begin() + start[v], byEdge.begin() + start[v + 1], larger);
     std::vector<int> rangeStart(halfEdges_.size()), rangeEnd(halfEdges_.size());
     for (std::size_t begin = 0; begin < byEdge.size();) {
         std::size_t end = begin + 1;
@@ -120,10 +130,9 @@ void HalfEdgeMesh::pairOpposites() {
     std::cout << " " << boundaryHalfEdges_.size() << std::endl;
 }
 
-std::vector<int> HalfEdgeMesh::faceLoop(int h) const {
-    std::vector<int> loop{h};
+void HalfEdgeMesh::faceLoop(int h, std::vector<int>& loop) const {
+    loop.assign(1, h);
     for (int e = halfEdges_[h].next; e != h; e = halfEdges_[e].next) loop.push_back(e);
-    return loop;
 }
 
 int HalfEdgeMesh::previous(int h) const {
@@ -155,10 +164,11 @@ int HalfEdgeMesh::orientFaces() {
 void HalfEdgeMesh::orientComponent(int seed, std::vector<bool>& visited, std::vector<bool>& oriented, int& flips) {
     std::priority_queue<int> queue;  // largest index first
     queue.push(seed);
+    std::vector<int> loop;  // reused: a face at a time
     while (!queue.empty()) {
         int w = queue.top();
         queue.pop();
-        std::vector<int> loop = faceLoop(w);
+        faceLoop(w, loop);
         for (int e : loop) visited[e] = oriented[e] = true;
         auto paired = std::find_if(loop.begin(), loop.end(), [&](int e) { return halfEdges_[e].opposite >= 0; });
         if (paired == loop.end()) continue;
@@ -167,7 +177,8 @@ void HalfEdgeMesh::orientComponent(int seed, std::vector<bool>& visited, std::ve
             ++flips;
             flipFace(w);
         }
-        for (int a : faceLoop(w)) {
+        faceLoop(w, loop);
+        for (int a : loop) {
             int o = halfEdges_[a].opposite;
             if (o < 0) continue;
             if (!visited[o]) {
@@ -182,7 +193,8 @@ void HalfEdgeMesh::orientComponent(int seed, std::vector<bool>& visited, std::ve
 }
 
 void HalfEdgeMesh::flipFace(int halfEdgeOnFace) {
-    std::vector<int> loop = faceLoop(halfEdgeOnFace);
+    std::vector<int> loop;
+    faceLoop(halfEdgeOnFace, loop);
     int n = static_cast<int>(loop.size());
     for (int r = 0; r < n; ++r) {
         HalfEdge& h = halfEdges_[loop[r]];

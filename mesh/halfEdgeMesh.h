@@ -49,7 +49,8 @@ private:
     void cacheFaceHalfEdges();
     void printStatistics() const;
     int previous(int h) const;
-    std::vector<int> faceLoop(int h) const;
+    // The half-edges of h's face, from h on.
+    void faceLoop(int h, std::vector<int>& loop) const;
 
     PolygonMesh& mesh_;
     std::vector<HalfEdge> halfEdges_;
