@@ -36,8 +36,6 @@ ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Tria
     nodes_.emplace_back();
     std::vector<Shell> shells(1);
     flatten(octree.root(), 0, shells);
-    rootBlock_ = childShells_.beginRun();
-    childShells_.push(shells[0]);
     farthest_ = std::max(childShells_.farthest(), entryBounds_.farthest());
     for (const Node& node : nodes_)
         longestRun_ = std::max(longestRun_, static_cast<std::size_t>(node.entryCount + kTrianglesPerBlock - 1) /
@@ -108,8 +106,11 @@ std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const Octr
         node.childBlock = childShells_.beginRun();
         for (int c = 0; c < node.childCount; ++c) childShells_.push(shells[node.firstChild + c]);
     }
-    shells[index] = shellAround(below);
-    shells[index].unbounded = unbounded;
+    // The root is always entered: only the shells of children are needed.
+    if (index != 0) {
+        shells[index] = shellAround(below);
+        shells[index].unbounded = unbounded;
+    }
     nodes_[index] = node;
     return below;
 }
@@ -141,12 +142,9 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
     std::vector<std::pair<double, int>>& stack = scratch.stack;
     stack.clear();
     // Cells are entered under the range query's own test, so the candidates
-    // are exactly the range query's.
-    if (squaredDistanceToBox(p, nodes_[0].cellMin, nodes_[0].cellMax) <= radius2) {
-        float rootBound[kShellsPerBlock];
-        childShells_.squaredLowerBounds(walk.query, rootBlock_, 1, rootBound);
-        stack.emplace_back(frame_.squaredFromFrame(rootBound[0]), 0);
-    }
+    // are exactly the range query's. The root needs no bound of its own:
+    // when every triangle is beyond the best distance, none is taken anyway.
+    if (squaredDistanceToBox(p, nodes_[0].cellMin, nodes_[0].cellMax) <= radius2) stack.emplace_back(0.0, 0);
     while (!stack.empty()) {
         auto [bound, index] = stack.back();
         stack.pop_back();

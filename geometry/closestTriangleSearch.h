@@ -90,7 +90,6 @@ private:
 
     std::vector<Node> nodes_;
     ShellBlocks childShells_;
-    int rootBlock_ = 0;  // the root's own shell, a run of one
     std::vector<Entry> entries_;
     TriangleBoundBlocks entryBounds_;
 };
