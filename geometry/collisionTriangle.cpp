@@ -42,8 +42,6 @@ CollisionTriangle::CollisionTriangle(const Vec3d& p0, const Vec3d& p1, const Vec
     const Vec3d& b = vertex(r.b);
     const Vec3d& c = vertex(r.c);
     sideA_ = norm(b - a);
-    sideB_ = norm(c - b);
-    sideC_ = norm(a - c);
     Vec3d xAxis = (b - a) * (1.0 / sideA_);
     Vec3d normal = normalized(cross(b - a, c - a));
     Vec3d yAxis = cross(normal, xAxis);
@@ -55,17 +53,23 @@ CollisionTriangle::CollisionTriangle(const Vec3d& p0, const Vec3d& p1, const Vec
 
     Vec3d localC = toLocal(c);
     const double cx = localC.x, cy = localC.y, sa = sideA_;
-    area_ = cy * sa / 2.0;
-    const double dx = (cx - sa) / sideB_, dy = cy / sideB_;
-    const double ex = -cx / sideC_, ey = -cy / sideC_;
+    const double sb = sideB(), sc = sideC();
+    const double dx = (cx - sa) / sb, dy = cy / sb;
+    const double ex = -cx / sc, ey = -cy / sc;
     directionBC_[0] = dx;
     directionBC_[1] = dy;
     directionCA_[0] = ex;
     directionCA_[1] = ey;
-    const double offsets[6] = {-sa * dy, -sa * dx, -(cx * dx + cy * dy), cy * ex - cx * ey, -(cx * ex + cy * ey), 0.0};
-    for (int l = 0; l < 6; ++l) lineOffsets_[l] = offsets[l];
+    const double offsets[5] = {-sa * dy, -sa * dx, -(cx * dx + cy * dy), cy * ex - cx * ey, -(cx * ex + cy * ey)};
+    for (int l = 0; l < 5; ++l) lineOffsets_[l] = offsets[l];
     accurateFrame_ = computeAccurateFrame();
 }
+
+// Recomputed when asked, with the arithmetic of the construction: the
+// closest-feature test does not need them, and every octree copy is smaller.
+double CollisionTriangle::sideB() const { return norm(vertex(featureOfC_) - vertex(featureOfB_)); }
+double CollisionTriangle::sideC() const { return norm(vertex(featureOfA_) - vertex(featureOfC_)); }
+double CollisionTriangle::area() const { return toLocal(vertex(featureOfC_)).y * sideA_ / 2.0; }
 
 Vec3d CollisionTriangle::toLocal(const Vec3d& p) const {
     Vec3d q;
@@ -198,16 +202,16 @@ ClosestFeature CollisionTriangle::closestFeatureWithWeights(const Vec3d& p, Vec3
             wB = 1 - wA;
             break;
         case Local::BC:
-            wB = -at.tC / sideB_;
+            wB = -at.tC / sideB();
             wC = 1 - wB;
             break;
         case Local::CA:
-            wC = -at.sA / sideC_;
+            wC = -at.sA / sideC();
             wA = 1 - wC;
             break;
         case Local::Face:
-            wC = at.y * sideA_ / (2 * area_);
-            wB = -sideC_ * at.eCA / (2 * area_);
+            wC = at.y * sideA_ / (2 * area());
+            wB = -sideC() * at.eCA / (2 * area());
             wA = 1 - wB - wC;
             break;
     }

@@ -9,6 +9,8 @@
 
 #include "mesh/vec3d.h"
 
+#include <cstdint>
+
 struct ClosestFeature {
     double squaredDistance;
     int feature;
@@ -29,7 +31,7 @@ public:
     Vec3d pointFromWeights(const Vec3d& weights) const;
 
     double sideA() const { return sideA_; }
-    double area() const { return area_; }
+    double area() const;
 
     // True when the local frame is orthonormal, maps the vertices where it
     // should and its region lines are unit, all to within rounding, so that
@@ -51,9 +53,11 @@ private:
         const double* d = l < 3 ? directionBC_ : directionCA_;
         // Lines 0 and 3 measure across their edge: the direction turned a
         // quarter (negating is exact, so this is the same arithmetic).
-        return (l % 3 == 0 ? d[1] * x + -d[0] * y : d[0] * x + d[1] * y) + lineOffsets_[l];
+        return (l % 3 == 0 ? d[1] * x + -d[0] * y : d[0] * x + d[1] * y) + (l < 5 ? lineOffsets_[l] : 0.0);
     }
     bool computeAccurateFrame() const;
+    double sideB() const;
+    double sideC() const;
 
     // What locate reads comes first, so that it spans as few cache lines as
     // possible of a record the search fetches cold.
@@ -63,12 +67,11 @@ private:
     // The region lines (distance from BC, position along BC from B, from C;
     // distance from CA, position along CA from C, from A) share two unit
     // directions: (dx, dy) along BC and (ex, ey) along CA; each line is
-    // its direction or that turned a quarter, plus its constant.
+    // its direction or that turned a quarter, plus its constant (0 for the
+    // last).
     double directionBC_[2], directionCA_[2];
-    double lineOffsets_[6];
-    int featureOfA_, featureOfB_, featureOfC_, featureOfAB_, featureOfBC_, featureOfCA_;
+    double lineOffsets_[5];
+    std::int8_t featureOfA_, featureOfB_, featureOfC_, featureOfAB_, featureOfBC_, featureOfCA_;
     bool accurateFrame_;
     Vec3d P0_, P1_, P2_;
-    double sideB_, sideC_;
-    double area_;
 };
