@@ -1,5 +1,7 @@
 #include "geometry/closestTriangleSearch.h"
 
+#include "io/blockParallel.h"
+
 #include <algorithm>
 #include <bit>
 #include <cfloat>
@@ -28,14 +30,23 @@ double boundMargin(const BoundingBox& box) {
 }  // namespace
 
 template <class Triangle>
-ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Triangle>& octree)
+ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Triangle>& octree, int threads)
     : margin_(boundMargin(octree.root().box)),
       frame_(octree.root().box.center(), norm(octree.root().box.bmax() - octree.root().box.bmin())),
       childShells_(frame_),
       entryBounds_(frame_) {
-    nodes_.emplace_back();
-    std::vector<Shell> shells(1);
-    flatten(octree.root(), 0, shells);
+    Layout layout(frame_);
+    if (threads > 1 && !octree.root().isLeaf()) {
+        flattenInParts(octree.root(), layout, threads);
+    } else {
+        layout.nodes.emplace_back();
+        layout.shells.resize(1);
+        flatten(octree.root(), 0, layout, false);  // the root is always entered: it needs no shell
+    }
+    nodes_ = std::move(layout.nodes);
+    entries_ = std::move(layout.entries);
+    childShells_ = std::move(layout.childShells);
+    entryBounds_ = std::move(layout.entryBounds);
     farthest_ = std::max(childShells_.farthest(), entryBounds_.farthest());
     for (const Node& node : nodes_)
         longestRun_ = std::max(longestRun_, static_cast<std::size_t>(node.entryCount + kTrianglesPerBlock - 1) /
@@ -74,45 +85,95 @@ Shell ClosestTriangleSearch<Triangle>::shellAround(
 // below the cell.
 template <class Triangle>
 std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const OctreeCell<Triangle>& cell, int index,
-                                                                     std::vector<Shell>& shells) {
+                                                                     Layout& out, bool shellNeeded) const {
     Node node;
     node.cellMin = cell.box.bmin();
     node.cellMax = cell.box.bmax();
-    node.firstEntry = static_cast<int>(entries_.size());
+    node.firstEntry = static_cast<int>(out.entries.size());
     node.entryCount = static_cast<int>(cell.triangles.size());
-    node.entryBlock = entryBounds_.beginRun();
+    node.entryBlock = out.entryBounds.beginRun();
     std::vector<const Triangle*> below;
     bool unbounded = false;
     for (const Triangle& t : cell.triangles) {
         const bool accurate = t.hasAccurateFrame();
         unbounded = unbounded || !accurate;
-        entries_.push_back({&t, static_cast<std::uint32_t>(entries_.size())});
-        entryBounds_.push(t.vertex(0), t.vertex(1), t.vertex(2), !accurate);
+        out.entries.push_back({&t, static_cast<std::uint32_t>(out.entries.size())});
+        out.entryBounds.push(t.vertex(0), t.vertex(1), t.vertex(2), !accurate);
         below.push_back(&t);
     }
     if (cell.triangles.empty()) {
         std::vector<const OctreeCell<Triangle>*> children;
         for (const auto& child : cell.children)
             if (child) children.push_back(child.get());
-        node.firstChild = static_cast<int>(nodes_.size());
+        node.firstChild = static_cast<int>(out.nodes.size());
         node.childCount = static_cast<int>(children.size());
-        nodes_.resize(nodes_.size() + children.size());
-        shells.resize(nodes_.size());
+        out.nodes.resize(out.nodes.size() + children.size());
+        out.shells.resize(out.nodes.size());
         for (int c = 0; c < node.childCount; ++c) {
-            std::vector<const Triangle*> childTriangles = flatten(*children[c], node.firstChild + c, shells);
+            std::vector<const Triangle*> childTriangles = flatten(*children[c], node.firstChild + c, out, true);
             below.insert(below.end(), childTriangles.begin(), childTriangles.end());
-            unbounded = unbounded || shells[node.firstChild + c].unbounded;
+            unbounded = unbounded || out.shells[node.firstChild + c].unbounded;
         }
-        node.childBlock = childShells_.beginRun();
-        for (int c = 0; c < node.childCount; ++c) childShells_.push(shells[node.firstChild + c]);
+        node.childBlock = out.childShells.beginRun();
+        for (int c = 0; c < node.childCount; ++c) out.childShells.push(out.shells[node.firstChild + c]);
     }
-    // The root is always entered: only the shells of children are needed.
-    if (index != 0) {
-        shells[index] = shellAround(below);
-        shells[index].unbounded = unbounded;
+    if (shellNeeded) {
+        out.shells[index] = shellAround(below);
+        out.shells[index].unbounded = unbounded;
     }
-    nodes_[index] = node;
+    out.nodes[index] = node;
     return below;
+}
+
+// The single walk stores the root, its children, then each child's
+// descendants, entries and blocks in turn, and the root's run of child shells
+// last: each part's are appended in that order, their indices moved on.
+template <class Triangle>
+void ClosestTriangleSearch<Triangle>::flattenInParts(const OctreeCell<Triangle>& root, Layout& out,
+                                                     int threads) const {
+    std::vector<const OctreeCell<Triangle>*> children;
+    for (const auto& child : root.children)
+        if (child) children.push_back(child.get());
+    const int count = static_cast<int>(children.size());
+    std::vector<Layout> parts(count, Layout(frame_));
+    forEachBlock(count, threads, [&](int c, int) {
+        parts[c].nodes.emplace_back();
+        parts[c].shells.resize(1);
+        flatten(*children[c], 0, parts[c], true);
+    });
+    Node top;
+    top.cellMin = root.box.bmin();
+    top.cellMax = root.box.bmax();
+    top.entryBlock = out.entryBounds.beginRun();
+    top.firstChild = 1;
+    top.childCount = count;
+    out.nodes.resize(1 + count);
+    for (int c = 0; c < count; ++c) {
+        const Layout& part = parts[c];
+        // Local node j > 0 goes to descendants + j - 1.
+        const int descendants = static_cast<int>(out.nodes.size());
+        const int entryBase = static_cast<int>(out.entries.size());
+        const int entryBlockBase = out.entryBounds.append(part.entryBounds);
+        const int shellBlockBase = out.childShells.append(part.childShells);
+        for (std::size_t j = 0; j < part.nodes.size(); ++j) {
+            Node node = part.nodes[j];
+            if (node.childCount > 0) node.firstChild += descendants - 1;
+            node.firstEntry += entryBase;
+            node.entryBlock += entryBlockBase;
+            node.childBlock += shellBlockBase;
+            if (j == 0)
+                out.nodes[1 + c] = node;
+            else
+                out.nodes.push_back(node);
+        }
+        for (Entry entry : part.entries) {
+            entry.rank += static_cast<std::uint32_t>(entryBase);
+            out.entries.push_back(entry);
+        }
+    }
+    top.childBlock = out.childShells.beginRun();
+    for (const Layout& part : parts) out.childShells.push(part.shells[0]);
+    out.nodes[0] = top;
 }
 
 template <class Triangle>

@@ -37,8 +37,10 @@ public:
         std::vector<std::uint32_t> entriesBelow;    // which of them may be closer than the best
     };
 
-    // The octree must outlive the search.
-    explicit ClosestTriangleSearch(const TriangleOctree<Triangle>& octree);
+    // The octree must outlive the search. The subtrees of the root's
+    // children are prepared on up to `threads` threads; the search is the
+    // same for any number.
+    explicit ClosestTriangleSearch(const TriangleOctree<Triangle>& octree, int threads = 1);
 
     // Among the triangles of the leaves whose boxes meet the sphere (p,
     // radius), the closest one whose squared distance is below 2 radius^2.
@@ -66,7 +68,20 @@ private:
         std::uint32_t rank;  // position among all leaf triangles in range-query order
     };
 
-    std::vector<const Triangle*> flatten(const OctreeCell<Triangle>& cell, int index, std::vector<Shell>& shells);
+    // What the walk reads, laid out for the whole tree or for a subtree.
+    struct Layout {
+        explicit Layout(const BoundFrame& frame) : childShells(frame), entryBounds(frame) {}
+        std::vector<Node> nodes;
+        std::vector<Entry> entries;
+        ShellBlocks childShells;
+        TriangleBoundBlocks entryBounds;
+        std::vector<Shell> shells;  // of each node, while it is laid out
+    };
+    std::vector<const Triangle*> flatten(const OctreeCell<Triangle>& cell, int index, Layout& out,
+                                         bool shellNeeded) const;
+    // The root's children laid out each on its own, then put where the
+    // single walk would have put them.
+    void flattenInParts(const OctreeCell<Triangle>& root, Layout& out, int threads) const;
     Shell shellAround(const std::vector<const Triangle*>& triangles) const;
     // The state of one walk: the best squared distance so far (initially
     // 2 radius^2, or a hint's, which an equal distance may match).

@@ -100,7 +100,7 @@ int computeWithOctree(PolygonMesh mesh, const DistanceFieldRequest& request, Com
     const std::size_t vertices = static_cast<std::size_t>(n + 1) * (n + 1) * (n + 1);
     field.values.assign(vertices, 0.0f);
     if (request.closestPoints) field.closestPoints.assign(3 * vertices, 0.0f);
-    ClosestTriangleSearch<Triangle> search(octree);
+    ClosestTriangleSearch<Triangle> search(octree, distanceFieldThreads());
     int status = sweepDistanceField(search, grid, field, distanceFieldThreads(), configuredShare);
     if (status != 0) return status;
     std::cout << successMessage << std::endl;

@@ -45,6 +45,14 @@ ShellBlock emptyBlock() {
 }
 }  // namespace
 
+int ShellBlocks::append(const ShellBlocks& other) {
+    const int first = static_cast<int>(blocks_.size());
+    blocks_.insert(blocks_.end(), other.blocks_.begin(), other.blocks_.end());
+    farthest_ = std::max(farthest_, other.farthest_);
+    filled_ = kShellsPerBlock;
+    return first;
+}
+
 int ShellBlocks::beginRun() {
     filled_ = kShellsPerBlock;
     return static_cast<int>(blocks_.size());

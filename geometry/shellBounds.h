@@ -38,6 +38,10 @@ class ShellBlocks {
 public:
     explicit ShellBlocks(const BoundFrame& frame) : frame_(frame) {}
 
+    // Appends the blocks of another set in the same frame, whose block b
+    // becomes block first + b; returns first. The next shell or triangle
+    // opens a new block.
+    int append(const ShellBlocks& other);
     // Starts a run: the next shell opens a new block, whose index this is.
     int beginRun();
     void push(const Shell& shell);

@@ -75,6 +75,14 @@ Vec3d discCenter(const Vec3d& a, const Vec3d& b, const Vec3d& c) {
 }
 }  // namespace
 
+int TriangleBoundBlocks::append(const TriangleBoundBlocks& other) {
+    const int first = static_cast<int>(blocks_.size());
+    blocks_.insert(blocks_.end(), other.blocks_.begin(), other.blocks_.end());
+    farthest_ = std::max(farthest_, other.farthest_);
+    filled_ = kTrianglesPerBlock;
+    return first;
+}
+
 int TriangleBoundBlocks::beginRun() {
     filled_ = kTrianglesPerBlock;
     return static_cast<int>(blocks_.size());

@@ -28,6 +28,10 @@ class TriangleBoundBlocks {
 public:
     explicit TriangleBoundBlocks(const BoundFrame& frame) : frame_(frame) {}
 
+    // Appends the blocks of another set in the same frame, whose block b
+    // becomes block first + b; returns first. The next shell or triangle
+    // opens a new block.
+    int append(const TriangleBoundBlocks& other);
     // Starts a run: the next triangle opens a new block, whose index this is.
     int beginRun();
     // A triangle whose computed distances may fall below its true ones is

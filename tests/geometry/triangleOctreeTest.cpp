@@ -239,26 +239,31 @@ TEST(ClosestTriangleSearch, PicksWhatTheRangeQuerySearchPicks) {
         std::unique_ptr<PseudonormalOctree> octree;
         std::string ignored = captureStdout(
             [&] { octree = std::make_unique<PseudonormalOctree>(mesh, c.maxTriangles, c.maxDepth, 0); });
-        ClosestTriangleSearch<PseudonormalTriangle> search(*octree);
-        ClosestTriangleSearch<PseudonormalTriangle>::Scratch scratch;
-        for (int i = -3; i <= 7; ++i)
-            for (int j = -3; j <= 7; ++j)
-                for (int k = -3; k <= 7; ++k) {
-                    Vec3d p{0.25 * i, 0.25 * j, 0.25 * k};
-                    if (c.mesh.numVertices() > 20) p = p - Vec3d{0.5, 0.5, 0.5};
-                    p = c.scale * p + c.offset;
-                    for (double radius : {0.3, 0.8, 3.0}) {
-                        radius *= c.scale;
-                        auto expected = referenceSearch(*octree, p, radius);
-                        auto found = search.find(p, radius, scratch);
-                        ASSERT_EQ(found.triangle, expected.triangle) << p.x << " " << p.y << " " << p.z << " " << radius;
-                        EXPECT_EQ(found.closest.feature, expected.closest.feature);
-                        EXPECT_EQ(found.closest.squaredDistance, expected.closest.squaredDistance);
-                        std::vector<const PseudonormalTriangle*> list;
-                        octree->rangeQuery(p, radius, list);
-                        EXPECT_EQ(search.rangeIsEmpty(p, radius), list.empty());
+        // Laid out in one walk, or the root's subtrees on threads of their own.
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            ClosestTriangleSearch<PseudonormalTriangle> search(*octree, threads);
+            ClosestTriangleSearch<PseudonormalTriangle>::Scratch scratch;
+            for (int i = -3; i <= 7; ++i)
+                for (int j = -3; j <= 7; ++j)
+                    for (int k = -3; k <= 7; ++k) {
+                        Vec3d p{0.25 * i, 0.25 * j, 0.25 * k};
+                        if (c.mesh.numVertices() > 20) p = p - Vec3d{0.5, 0.5, 0.5};
+                        p = c.scale * p + c.offset;
+                        for (double radius : {0.3, 0.8, 3.0}) {
+                            radius *= c.scale;
+                            auto expected = referenceSearch(*octree, p, radius);
+                            auto found = search.find(p, radius, scratch);
+                            ASSERT_EQ(found.triangle, expected.triangle)
+                                << p.x << " " << p.y << " " << p.z << " " << radius;
+                            EXPECT_EQ(found.closest.feature, expected.closest.feature);
+                            EXPECT_EQ(found.closest.squaredDistance, expected.closest.squaredDistance);
+                            std::vector<const PseudonormalTriangle*> list;
+                            octree->rangeQuery(p, radius, list);
+                            EXPECT_EQ(search.rangeIsEmpty(p, radius), list.empty());
+                        }
                     }
-                }
+        }
     }
 }
 
