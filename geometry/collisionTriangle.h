@@ -75,3 +75,90 @@ private:
     bool accurateFrame_;
     Vec3d P0_, P1_, P2_;
 };
+
+// Inline: the closest-triangle search measures a dozen triangles per grid
+// vertex with these.
+struct CollisionTriangle::Location {
+    double squaredDistance;
+    Local feature;
+    double x, y;   // local position of the point
+    double tC;     // position along BC measured from C
+    double eCA;    // distance from CA
+    double sA;     // position along CA measured from A
+};
+
+inline Vec3d CollisionTriangle::toLocal(const Vec3d& p) const {
+    Vec3d q;
+    for (int i = 0; i < 3; ++i)
+        q[i] = rotation_[i][0] * p.x + rotation_[i][1] * p.y + rotation_[i][2] * p.z + translation_[i];
+    return q;
+}
+
+inline CollisionTriangle::Location CollisionTriangle::locate(const Vec3d& p) const {
+    Vec3d q = toLocal(p);
+    Location at{q.z * q.z, Local::Face, q.x, q.y, 0.0, 0.0, 0.0};
+    const double x = q.x, y = q.y;
+    if (y <= 0) {
+        if (x < 0) {
+            at.feature = Local::A;
+            at.squaredDistance += x * x + y * y;
+        } else if (x > sideA_) {
+            at.feature = Local::B;
+            at.squaredDistance += (x - sideA_) * (x - sideA_) + y * y;
+        } else {
+            at.feature = Local::AB;
+            at.squaredDistance += y * y;
+        }
+        return at;
+    }
+    const double eBC = line(0, x, y), tB = line(1, x, y);
+    at.tC = line(2, x, y);
+    at.eCA = line(3, x, y);
+    const double sC = line(4, x, y);
+    at.sA = line(5, x, y);
+    bool beyondC = false;
+    if (eBC >= 0) {
+        if (tB <= 0) {
+            at.feature = Local::B;
+            at.squaredDistance += tB * tB + eBC * eBC;
+            return at;
+        }
+        if (at.tC >= 0) {
+            beyondC = true;
+        } else {
+            at.feature = Local::BC;
+            at.squaredDistance += eBC * eBC;
+            return at;
+        }
+    }
+    if (at.eCA < 0 && !beyondC) return at;  // over the face
+    if (!(sC > 0)) {  // also when not a number
+        at.feature = Local::C;
+        at.squaredDistance += sC * sC + at.eCA * at.eCA;
+    } else if (at.sA >= 0) {
+        at.feature = Local::A;
+        at.squaredDistance += at.sA * at.sA + at.eCA * at.eCA;
+    } else {
+        at.feature = Local::CA;
+        at.squaredDistance += at.eCA * at.eCA;
+    }
+    return at;
+}
+
+inline int CollisionTriangle::featureNumber(Local local) const {
+    switch (local) {
+        case Local::A: return featureOfA_;
+        case Local::B: return featureOfB_;
+        case Local::C: return featureOfC_;
+        case Local::AB: return featureOfAB_;
+        case Local::BC: return featureOfBC_;
+        case Local::CA: return featureOfCA_;
+        case Local::Face: break;
+    }
+    return 6;
+}
+
+inline ClosestFeature CollisionTriangle::closestFeature(const Vec3d& p) const {
+    Location at = locate(p);
+    return {at.squaredDistance, featureNumber(at.feature)};
+}
