@@ -198,6 +198,7 @@ typename ClosestTriangleSearch<Triangle>::Result ClosestTriangleSearch<Triangle>
     if (scratch.bounds.size() < kShellsPerBlock) scratch.bounds.resize(kShellsPerBlock);
     if (scratch.entryBounds.size() < longestRun_) {
         scratch.entryBounds.resize(longestRun_);
+        scratch.candidates.resize(longestRun_);
         scratch.entriesBelow.resize(longestRun_ / kTrianglesPerBlock);
     }
     std::vector<std::pair<double, int>>& stack = scratch.stack;
@@ -242,12 +243,21 @@ void ClosestTriangleSearch<Triangle>::considerLeaf(Walk& walk, const Node& node,
     std::uint32_t* below = scratch.entriesBelow.data();
     entryBounds_.squaredLowerBounds(walk.query, frame_.squaredToFrame(walk.best), node.entryBlock, node.entryCount,
                                     bounds, below);
-    // The best distance only shrinks while the leaf is measured.
+    // The candidates' records are fetched all at once, before the first is
+    // measured: each is usually a cache miss, and they then overlap.
+    int* candidates = scratch.candidates.data();
+    int count = 0;
     for (int b = 0; b * kTrianglesPerBlock < node.entryCount; ++b)
         for (std::uint32_t bits = below[b]; bits != 0; bits &= bits - 1) {
             const int e = b * kTrianglesPerBlock + std::countr_zero(bits);
-            if (frame_.squaredFromFrame(bounds[e]) <= walk.best) consider(walk, entries_[node.firstEntry + e]);
+            candidates[count++] = e;
+            entries_[node.firstEntry + e].triangle->prefetchClosestFeature();
         }
+    // The best distance only shrinks while the leaf is measured.
+    for (int k = 0; k < count; ++k) {
+        const int e = candidates[k];
+        if (frame_.squaredFromFrame(bounds[e]) <= walk.best) consider(walk, entries_[node.firstEntry + e]);
+    }
 }
 
 template <class Triangle>

@@ -35,6 +35,7 @@ public:
         std::vector<float> bounds;                  // of a node's children
         std::vector<float> entryBounds;             // of a leaf's triangles
         std::vector<std::uint32_t> entriesBelow;    // which of them may be closer than the best
+        std::vector<int> candidates;                // those, by position in the leaf
     };
 
     // The octree must outlive the search. The subtrees of the root's

@@ -9,6 +9,7 @@
 
 #include "mesh/vec3d.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct ClosestFeature {
@@ -39,6 +40,12 @@ public:
     // False for zero-area triangles and for slivers whose normal is lost in
     // rounding: their distances can fall below the true ones.
     bool hasAccurateFrame() const { return accurateFrame_; }
+
+    // Asks for the part of the record that closestFeature reads.
+    void prefetchClosestFeature() const {
+        for (std::size_t at = 0; at < offsetof(CollisionTriangle, P0_); at += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + at);
+    }
 
 private:
     enum class Local { A, B, C, AB, BC, CA, Face };
