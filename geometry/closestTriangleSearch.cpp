@@ -44,7 +44,6 @@ ClosestTriangleSearch<Triangle>::ClosestTriangleSearch(const TriangleOctree<Tria
         flatten(octree.root(), 0, layout, false);  // the root is always entered: it needs no shell
     }
     nodes_ = std::move(layout.nodes);
-    entries_ = std::move(layout.entries);
     childShells_ = std::move(layout.childShells);
     entryBounds_ = std::move(layout.entryBounds);
     farthest_ = std::max(childShells_.farthest(), entryBounds_.farthest());
@@ -89,15 +88,16 @@ std::vector<const Triangle*> ClosestTriangleSearch<Triangle>::flatten(const Octr
     Node node;
     node.cellMin = cell.box.bmin();
     node.cellMax = cell.box.bmax();
-    node.firstEntry = static_cast<int>(out.entries.size());
+    node.firstEntry = out.entries;
     node.entryCount = static_cast<int>(cell.triangles.size());
+    node.triangles = cell.triangles.data();
+    out.entries += node.entryCount;
     node.entryBlock = out.entryBounds.beginRun();
     std::vector<const Triangle*> below;
     bool unbounded = false;
     for (const Triangle& t : cell.triangles) {
         const bool accurate = t.hasAccurateFrame();
         unbounded = unbounded || !accurate;
-        out.entries.push_back({&t, static_cast<std::uint32_t>(out.entries.size())});
         out.entryBounds.push(t.vertex(0), t.vertex(1), t.vertex(2), !accurate);
         below.push_back(&t);
     }
@@ -152,7 +152,7 @@ void ClosestTriangleSearch<Triangle>::flattenInParts(const OctreeCell<Triangle>&
         const Layout& part = parts[c];
         // Local node j > 0 goes to descendants + j - 1.
         const int descendants = static_cast<int>(out.nodes.size());
-        const int entryBase = static_cast<int>(out.entries.size());
+        const int entryBase = out.entries;
         const int entryBlockBase = out.entryBounds.append(part.entryBounds);
         const int shellBlockBase = out.childShells.append(part.childShells);
         for (std::size_t j = 0; j < part.nodes.size(); ++j) {
@@ -166,10 +166,7 @@ void ClosestTriangleSearch<Triangle>::flattenInParts(const OctreeCell<Triangle>&
             else
                 out.nodes.push_back(node);
         }
-        for (Entry entry : part.entries) {
-            entry.rank += static_cast<std::uint32_t>(entryBase);
-            out.entries.push_back(entry);
-        }
+        out.entries += part.entries;
     }
     top.childBlock = out.childShells.beginRun();
     for (const Layout& part : parts) out.childShells.push(part.shells[0]);
@@ -251,24 +248,24 @@ void ClosestTriangleSearch<Triangle>::considerLeaf(Walk& walk, const Node& node,
         for (std::uint32_t bits = below[b]; bits != 0; bits &= bits - 1) {
             const int e = b * kTrianglesPerBlock + std::countr_zero(bits);
             candidates[count++] = e;
-            entries_[node.firstEntry + e].triangle->prefetchClosestFeature();
+            node.triangles[e].prefetchClosestFeature();
         }
     // The best distance only shrinks while the leaf is measured.
     for (int k = 0; k < count; ++k) {
         const int e = candidates[k];
-        if (frame_.squaredFromFrame(bounds[e]) <= walk.best) consider(walk, entries_[node.firstEntry + e]);
+        if (frame_.squaredFromFrame(bounds[e]) <= walk.best)
+            consider(walk, node.triangles + e, static_cast<std::uint32_t>(node.firstEntry + e));
     }
 }
 
 template <class Triangle>
-void ClosestTriangleSearch<Triangle>::consider(Walk& walk, const Entry& entry) const {
-    ClosestFeature c = entry.triangle->closestFeature(walk.p);
-    bool tie = c.squaredDistance == walk.best &&
-               (walk.result.triangle ? entry.rank < walk.bestRank : walk.equalAccepted);
+void ClosestTriangleSearch<Triangle>::consider(Walk& walk, const Triangle* triangle, std::uint32_t rank) const {
+    ClosestFeature c = triangle->closestFeature(walk.p);
+    bool tie = c.squaredDistance == walk.best && (walk.result.triangle ? rank < walk.bestRank : walk.equalAccepted);
     if (c.squaredDistance < walk.best || tie) {
         walk.best = c.squaredDistance;
-        walk.bestRank = entry.rank;
-        walk.result = {entry.triangle, c};
+        walk.bestRank = rank;
+        walk.result = {triangle, c};
     }
 }
 

@@ -53,7 +53,9 @@ public:
 
 private:
     // A node's cell box and where its children (consecutive nodes) and its
-    // leaf's triangles (consecutive entries) are. The shells around the
+    // leaf's triangles are: the leaf's own copies, in order, whose ranks
+    // (positions among all leaf triangles in range-query order) start at
+    // firstEntry. The shells around the
     // triangles below each child, slightly enlarged, are the run of
     // childShells_ at childBlock. A shell around a triangle without an
     // accurate frame bounds nothing (its computed distances may lie below
@@ -63,17 +65,14 @@ private:
         Vec3d cellMin, cellMax;
         int firstChild = 0, childCount = 0, childBlock = 0;
         int firstEntry = 0, entryCount = 0, entryBlock = 0;
-    };
-    struct Entry {
-        const Triangle* triangle;
-        std::uint32_t rank;  // position among all leaf triangles in range-query order
+        const Triangle* triangles = nullptr;
     };
 
     // What the walk reads, laid out for the whole tree or for a subtree.
     struct Layout {
         explicit Layout(const BoundFrame& frame) : childShells(frame), entryBounds(frame) {}
         std::vector<Node> nodes;
-        std::vector<Entry> entries;
+        int entries = 0;  // leaf triangles so far
         ShellBlocks childShells;
         TriangleBoundBlocks entryBounds;
         std::vector<Shell> shells;  // of each node, while it is laid out
@@ -95,7 +94,7 @@ private:
         std::uint32_t bestRank;
         Result result;
     };
-    void consider(Walk& walk, const Entry& entry) const;
+    void consider(Walk& walk, const Triangle* triangle, std::uint32_t rank) const;
     // The leaf's triangles that may be closer than the best so far.
     void considerLeaf(Walk& walk, const Node& node, Scratch& scratch) const;
 
@@ -106,6 +105,5 @@ private:
 
     std::vector<Node> nodes_;
     ShellBlocks childShells_;
-    std::vector<Entry> entries_;
     TriangleBoundBlocks entryBounds_;
 };
