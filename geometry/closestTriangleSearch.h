@@ -55,12 +55,12 @@ private:
     // A node's cell box and where its children (consecutive nodes) and its
     // leaf's triangles are: the leaf's own copies, in order, whose ranks
     // (positions among all leaf triangles in range-query order) start at
-    // firstEntry. The shells around the
-    // triangles below each child, slightly enlarged, are the run of
-    // childShells_ at childBlock. A shell around a triangle without an
-    // accurate frame bounds nothing (its computed distances may lie below
-    // its true ones), so its triangles are always tested. The triangles'
-    // own bounds are the run of entryBounds_ at entryBlock.
+    // firstEntry. The shells around the triangles below each child,
+    // slightly enlarged, are the run of childShells_ at childBlock. A shell
+    // around a triangle without an accurate frame bounds nothing (its
+    // computed distances may lie below its true ones), so its triangles are
+    // always tested. The triangles' own bounds are the run of entryBounds_
+    // at entryBlock.
     struct Node {
         Vec3d cellMin, cellMax;
         int firstChild = 0, childCount = 0, childBlock = 0;

@@ -21,7 +21,6 @@ Renaming chooseRenaming(double len01, double len12, double len20) {
 }
 }  // namespace
 
-
 CollisionTriangle::CollisionTriangle(const Vec3d& p0, const Vec3d& p1, const Vec3d& p2) : P0_(p0), P1_(p1), P2_(p2) {
     Renaming r = chooseRenaming(norm(p1 - p0), norm(p2 - p1), norm(p0 - p2));
     featureOfA_ = r.a;
@@ -62,7 +61,6 @@ CollisionTriangle::CollisionTriangle(const Vec3d& p0, const Vec3d& p1, const Vec
 double CollisionTriangle::sideB() const { return norm(vertex(featureOfC_) - vertex(featureOfB_)); }
 double CollisionTriangle::sideC() const { return norm(vertex(featureOfA_) - vertex(featureOfC_)); }
 double CollisionTriangle::area() const { return toLocal(vertex(featureOfC_)).y * sideA_ / 2.0; }
-
 
 // Degenerate triangles only get warnings; they are kept.
 void CollisionTriangle::checkFrame(const Vec3d& a, const Vec3d& b, const Vec3d& c) const {
@@ -106,9 +104,6 @@ bool CollisionTriangle::computeAccurateFrame() const {
     return norm(toLocal(a)) <= slack && norm(toLocal(vertex(featureOfB_)) - Vec3d{sideA_, 0, 0}) <= slack &&
            std::fabs(localC.z) <= slack && localC.y >= -slack && localC.x >= -slack && localC.x <= sideA_ + slack;
 }
-
-
-
 
 ClosestFeature CollisionTriangle::closestFeatureWithWeights(const Vec3d& p, Vec3d& weights) const {
     Location at = locate(p);
