@@ -164,5 +164,6 @@ int computeSignedDistanceField(const PolygonMesh& mesh, const DistanceFieldReque
         return 2;
     }
     std::cout << " yes." << std::endl;
-    return computeWithOctree<PseudonormalTriangle>(std::move(copy), request, field, "Signed distance field successfully computed...");
+    return computeWithOctree<PseudonormalTriangle>(std::move(copy), request, field,
+                                                   "Signed distance field successfully computed...");
 }

@@ -38,11 +38,10 @@ template <class Triangle>
 class TriangleOctree {
 public:
     // warningMode: 2 prints every max-depth warning, 1 at most five and a
-    // summary line, any other value none. The
-    // root's octants are built on up to `threads` threads; the octree and
-    // the output are the same for any number.
-    // The octree works on its own copy of the mesh: a caller done with its
-    // mesh may move it in.
+    // summary line, any other value none. The root's octants are built on
+    // up to `threads` threads; the octree and the output are the same for
+    // any number. The octree works on its own copy of the mesh: a caller
+    // done with its mesh may move it in.
     TriangleOctree(PolygonMesh mesh, int maxTrianglesPerCell, int maxDepth, int warningMode, int threads = 1);
     ~TriangleOctree();
 

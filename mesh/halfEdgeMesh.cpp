@@ -1,5 +1,7 @@
 #include "mesh/halfEdgeMesh.h"
 
+#include "mesh/edgeOrder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +12,7 @@ namespace {
 // Faces whose vertex counts are listed while building, before "...[and more]".
 constexpr int kReportedFaces = 100;
 
-EdgeKey undirectedKey(const HalfEdge& h) {
-    return {std::min(h.startVertex, h.endVertex), std::max(h.startVertex, h.endVertex)};
-}
+EdgeKey undirectedKey(const HalfEdge& h) { return undirectedEdge(h.startVertex, h.endVertex); }
 
 void printPosition(const Vec3d& p) { std::cout << "[" << p.x << " " << p.y << " " << p.z << "]"; }
 }  // namespace
@@ -71,33 +71,22 @@ void HalfEdgeMesh::generateHalfEdges() {
 void HalfEdgeMesh::pairOpposites() {
     std::cout << "Step 2: Building correspondence among the half-edges..." << std::endl;
     std::cout << "Boundary edges: ";
-    // Half-edges sorted by undirected edge; equal keys keep index order. A
-    // counting sort by the smaller vertex, then each vertex's few half-edges
-    // by the larger one.
-    std::vector<int> start(mesh_.numVertices() + 1, 0);
+    // Half-edges sorted by undirected edge; equal keys keep index order.
+    std::vector<EdgeKey> edges;
+    edges.reserve(halfEdges_.size());
     for (const HalfEdge& h : halfEdges_) {
         if (h.startVertex == h.endVertex) {
             std::cout << "Error: encountered a degenerated edge with equal starting and ending vertex." << std::endl;
             std::cout << "  Group:" << h.group << "  Face #: " << h.face << "Vertex ID: " << h.startVertex << std::endl;
             std::exit(1);
         }
-        ++start[undirectedKey(h).first + 1];
+        edges.push_back(undirectedKey(h));
     }
-    for (std::size_t v = 0; v + 1 < start.size(); ++v) start[v + 1] += start[v];
-    std::vector<int> byEdge(halfEdges_.size());
-    std::vector<int> next(start.begin(), start.end() - 1);
-    for (const HalfEdge& h : halfEdges_) byEdge[next[undirectedKey(h).first]++] = h.id;
-    auto larger = [&](int a, int b) {
-        const int endA = undirectedKey(halfEdges_[a]).second, endB = undirectedKey(halfEdges_[b]).second;
-        return endA != endB ? endA < endB : a < b;
-    };
-    for (std::size_t v = 0; v + 1 < start.size(); ++v)
-        std::sort(byEdge.begin() + start[v], byEdge.begin() + start[v + 1], larger);
+    const std::vector<int> byEdge = orderByEdge(edges, mesh_.numVertices());
     std::vector<int> rangeStart(halfEdges_.size()), rangeEnd(halfEdges_.size());
     for (std::size_t begin = 0; begin < byEdge.size();) {
         std::size_t end = begin + 1;
-        while (end < byEdge.size() && undirectedKey(halfEdges_[byEdge[end]]) == undirectedKey(halfEdges_[byEdge[begin]]))
-            ++end;
+        while (end < byEdge.size() && edges[byEdge[end]] == edges[byEdge[begin]]) ++end;
         for (std::size_t k = begin; k < end; ++k) {
             rangeStart[byEdge[k]] = static_cast<int>(begin);
             rangeEnd[byEdge[k]] = static_cast<int>(end);

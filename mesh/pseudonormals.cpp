@@ -3,6 +3,8 @@
 
 #include "mesh/polygonMesh.h"
 
+#include "mesh/edgeOrder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,12 +18,6 @@ namespace {
     std::exit(1);
 }
 
-EdgeKey edgeKey(int i, int j) { return i < j ? EdgeKey{i, j} : EdgeKey{j, i}; }
-
-// The side from corner m to the next.
-EdgeKey sideKey(const Face& face, std::size_t m) {
-    return edgeKey(face[m].positionIndex, face[(m + 1) % face.size()].positionIndex);
-}
 }  // namespace
 
 void PolygonMesh::computeVertexPseudonormals() {
@@ -70,56 +66,40 @@ void PolygonMesh::computeVertexPseudonormals() {
 }
 
 void PolygonMesh::computeEdgePseudonormals() {
-    // Face normals in face order, then every side of every face by its
-    // smaller vertex (a counting sort, so each edge's sides stay in face
-    // order).
+    // Every side of every face, with its face, in face order.
     std::vector<Vec3d> faceNormals;
     faceNormals.reserve(numFaces());
-    std::vector<int> sideStart(vertices_.size() + 1, 0);
+    std::vector<EdgeKey> sides;
+    std::vector<int> sideFace;
     for (int g = 0; g < numGroups(); ++g)
         for (int f = 0; f < static_cast<int>(groups_[g].faces.size()); ++f) {
             const Face& face = groups_[g].faces[f];
             faceNormals.push_back(faceNormal(face));
             if (hasNaN(faceNormals.back()))
                 exitWithFaceError("Error: nan encountered (face with zero surface area).", g, f);
-            for (std::size_t m = 0; m < face.size(); ++m) ++sideStart[sideKey(face, m).first + 1];
-        }
-    for (std::size_t v = 0; v + 1 < sideStart.size(); ++v) sideStart[v + 1] += sideStart[v];
-    struct Side {
-        int other, face;
-    };
-    std::vector<Side> sides(sideStart.back());
-    std::vector<int> next(sideStart.begin(), sideStart.end() - 1);
-    int faceIndex = 0;
-    for (const Group& group : groups_)
-        for (const Face& face : group.faces) {
             for (std::size_t m = 0; m < face.size(); ++m) {
-                const EdgeKey key = sideKey(face, m);
-                sides[next[key.first]++] = {key.second, faceIndex};
+                sides.push_back(undirectedEdge(face[m].positionIndex, face[(m + 1) % face.size()].positionIndex));
+                sideFace.push_back(static_cast<int>(faceNormals.size()) - 1);
             }
-            ++faceIndex;
         }
     // One entry per edge, a vertex's in increasing order of the other
     // vertex, the sum of its faces' normals in face order.
-    edgeStart_.assign(sideStart.size(), 0);
+    const std::vector<int> order = orderByEdge(sides, static_cast<int>(vertices_.size()));
+    edgeStart_.assign(vertices_.size() + 1, 0);
     edgeOther_.clear();
     edgePseudonormals_.clear();
     edgeOther_.reserve(sides.size());  // only the pages written are touched
     edgePseudonormals_.reserve(sides.size());
-    for (std::size_t v = 0; v + 1 < sideStart.size(); ++v) {
-        const auto first = sides.begin() + sideStart[v], end = sides.begin() + sideStart[v + 1];
-        std::sort(first, end, [](const Side& a, const Side& b) {
-            return a.other != b.other ? a.other < b.other : a.face < b.face;
-        });
-        for (auto side = first; side != end; ++side) {
-            if (side == first || side->other != (side - 1)->other) {
-                edgeOther_.push_back(side->other);
-                edgePseudonormals_.emplace_back();  // starts from (0, 0, 0)
-            }
-            edgePseudonormals_.back() += faceNormals[side->face];
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const EdgeKey& side = sides[order[k]];
+        if (k == 0 || side != sides[order[k - 1]]) {
+            edgeOther_.push_back(side.second);
+            edgePseudonormals_.emplace_back();  // starts from (0, 0, 0)
+            ++edgeStart_[side.first + 1];
         }
-        edgeStart_[v + 1] = static_cast<int>(edgeOther_.size());
+        edgePseudonormals_.back() += faceNormals[sideFace[order[k]]];
     }
+    for (std::size_t v = 0; v < vertices_.size(); ++v) edgeStart_[v + 1] += edgeStart_[v];
     for (Vec3d& normal : edgePseudonormals_) {
         Vec3d unit = normalized(normal);
         if (hasNaN(unit)) {
@@ -132,7 +112,7 @@ void PolygonMesh::computeEdgePseudonormals() {
 }
 
 int PolygonMesh::edgePseudonormal(int i, int j, Vec3d& normal) const {
-    const EdgeKey key = edgeKey(i, j);
+    const EdgeKey key = undirectedEdge(i, j);
     if (key.first < 0 || static_cast<std::size_t>(key.first) + 1 >= edgeStart_.size()) return 1;
     const auto first = edgeOther_.begin() + edgeStart_[key.first], end = edgeOther_.begin() + edgeStart_[key.first + 1];
     const auto found = std::lower_bound(first, end, key.second);
