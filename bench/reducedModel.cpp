@@ -5,6 +5,7 @@
 
 #include "eigenNewmarkStep.h"
 #include "reduced/fusedPolynomialForceModel.h"
+#include "reduced/gradientPolynomialForceModel.h"
 #include "reduced/reducedNewmarkSolver.h"
 #include "tests/reduced/polynomialFixture.h"
 
@@ -124,10 +125,12 @@ void forcesAndStiffness(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(newmarkStep, PolynomialForceModel)->DenseRange(10, 60, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(newmarkStep, FusedPolynomialForceModel)->DenseRange(10, 60, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(newmarkStep, GradientPolynomialForceModel)->DenseRange(10, 60, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(eigenNewmarkStep)->DenseRange(10, 60, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(stiffnessEvaluate)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(forceEvaluate)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(forcesAndStiffness, PolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(forcesAndStiffness, FusedPolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(forcesAndStiffness, GradientPolynomialForceModel)->DenseRange(10, 40, 10)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 
 #include "config/tuningConstants.h"
 #include "reduced/fusedPolynomialForceModel.h"
+#include "reduced/gradientPolynomialForceModel.h"
 
 void buildReducedModel(int r, const char* polynomialPath, const char* modesPath, double dampingMassCoef,
                        double dampingStiffnessCoef, double baseFrequency, ReducedModel& m) {
@@ -21,7 +22,11 @@ void buildReducedModel(int r, const char* polynomialPath, const char* modesPath,
             std::exit(1);
         }
         m.stiffness = std::make_unique<StiffnessPolynomial>(*m.cubic);
-        if (r >= tuning::kFusedForceModelFromModes)
+        // An elastic material's polynomial is a gradient, which the smaller
+        // tables of the gradient model need; the fused model takes any.
+        if (r >= tuning::kFusedForceModelFromModes && GradientPolynomialForceModel::canModel(*m.cubic))
+            m.forceModel = std::make_unique<GradientPolynomialForceModel>(*m.cubic, *m.stiffness);
+        else if (r >= tuning::kFusedForceModelFromModes)
             m.forceModel = std::make_unique<FusedPolynomialForceModel>(*m.cubic, *m.stiffness);
         else
             m.forceModel = std::make_unique<PolynomialForceModel>(*m.cubic, *m.stiffness);

@@ -1,0 +1,326 @@
+#include "reduced/gradientPolynomialForceModel.h"
+
+#include "reduced/polynomialIndex.h"
+#include "reduced/vectorDispatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kLanes = GradientPolynomialForceModel::kLanes;
+constexpr int kDoubleLanes = kLanes / 2;
+
+// A row's vectors: sixteen floats or eight doubles (AVX-512: one register
+// each). Unaligned types; GCC lets a vector of T alias T.
+typedef float Floats __attribute__((vector_size(kLanes * sizeof(float)), aligned(4)));
+typedef std::int32_t FloatMask __attribute__((vector_size(kLanes * sizeof(float)), aligned(4)));
+typedef double Doubles __attribute__((vector_size(kDoubleLanes * sizeof(double)), aligned(8)));
+typedef std::int64_t DoubleMask __attribute__((vector_size(kDoubleLanes * sizeof(double)), aligned(8)));
+
+// The vectors stay inside the clones below, so the calling-convention
+// warning about them does not apply (GCC reports it at the end of the file,
+// so the whole file is covered).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The sum of a vector's lanes, in every lane.
+__attribute__((always_inline)) inline Floats inEveryLane(Floats v) {
+    v += __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    v += __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+    v += __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+    return v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+}
+
+// The vector and mask types of a scalar, by name (a type passed as a template
+// argument would lose its alignment attribute).
+template <class Scalar>
+struct VectorOf;
+template <>
+struct VectorOf<float> {
+    using Vector = Floats;
+    using Mask = FloatMask;
+};
+template <>
+struct VectorOf<double> {
+    using Vector = Doubles;
+    using Mask = DoubleMask;
+};
+
+// x with only the lanes of `mask` kept.
+__attribute__((always_inline)) inline Floats keep(Floats x, FloatMask mask) { return Floats(FloatMask(x) & mask); }
+__attribute__((always_inline)) inline Doubles keep(Doubles x, DoubleMask mask) {
+    return Doubles(DoubleMask(x) & mask);
+}
+
+// K is summed as M + M^T, so that each monomial of E contributes, for each
+// way of picking two of its factors (i, j), the product of the other factors
+// to M(i, j), in either triangle (on the diagonal, M + M^T doubles it, as the
+// second derivative does).
+//
+// The coefficients come in symmetric blocks: for a prefix of factors (a for
+// E's cubic terms, a <= b for its quartic ones) and the last prefix factor
+// t, the matrix S(c, d) = E's coefficient of prefix * q_c * q_d over
+// t <= c, d < r, both triangles stored and the diagonal doubled (S'). With
+// it the picks among (c, d) give scale * S'(c, :) to row c of M, scale being
+// half the prefix's product, and the picks of one prefix factor with c or d
+// give that factor's row the weighted S' q. Row vectors are read from
+// column t's vector on (S, a constant, so every vector index is known when
+// compiled and the sums stay in registers), the columns before t and from
+// r on masked off.
+template <int S, int N, class Scalar>
+__attribute__((always_inline)) inline void addBlock(int r, int t, const Scalar* q,
+                                                    const typename VectorOf<Scalar>::Mask* masks, Scalar scale,
+                                                    const Scalar*& coefficients,
+                                                    typename VectorOf<Scalar>::Vector* M,
+                                                    typename VectorOf<Scalar>::Vector (&product)[N]) {
+    using Vector = typename VectorOf<Scalar>::Vector;
+    using Mask = typename VectorOf<Scalar>::Mask;
+    Mask columns[N];
+    Vector even[N] = {}, odd[N] = {};
+#pragma GCC unroll 8
+    for (int v = S; v < N; v++) columns[v] = masks[t * N + v];
+    const int length = r - t;
+    auto addRow = [&](int c, Vector(&sums)[N]) {
+        const Vector* row = reinterpret_cast<const Vector*>(coefficients - t);
+#pragma GCC unroll 8
+        for (int v = S; v < N; v++) {
+            const Vector x = keep(row[v], columns[v]);
+            sums[v] += x * q[c];
+            M[c * N + v] += x * scale;
+        }
+        coefficients += length;
+    };
+    int c = t;
+    for (; c + 1 < r; c += 2) {
+        addRow(c, even);
+        addRow(c + 1, odd);
+    }
+    if (c < r) addRow(c, even);
+#pragma GCC unroll 8
+    for (int v = S; v < N; v++) product[v] = even[v] + odd[v];
+}
+
+// addBlock for the block's first vector of columns, t / lanes.
+template <int S, int N, class Scalar>
+__attribute__((always_inline)) inline void addBlockFrom(int first, int r, int t, const Scalar* q,
+                                                        const typename VectorOf<Scalar>::Mask* masks,
+                                                        Scalar scale, const Scalar*& coefficients,
+                                                        typename VectorOf<Scalar>::Vector* M,
+                                                        typename VectorOf<Scalar>::Vector (&product)[N]) {
+    if (first == S)
+        addBlock<S, N>(r, t, q, masks, scale, coefficients, M, product);
+    else if constexpr (S + 1 < N)
+        addBlockFrom<S + 1, N>(first, r, t, q, masks, scale, coefficients, M, product);
+}
+
+// E's cubic terms into M2 (double precision, N row vectors): for each a,
+// the block over b, c >= a; row a gets S' q.
+template <int N>
+__attribute__((always_inline)) inline void addQuadraticStiffness(int r, const double* q, const double* V,
+                                                                 const DoubleMask* masks, double* M) {
+    Doubles* rows = reinterpret_cast<Doubles*>(M);
+    for (int a = 0; a < r; a++) {
+        Doubles product[N] = {};
+        addBlockFrom<0, N>(a / kDoubleLanes, r, a, q, masks, q[a] / 2, V, rows, product);
+#pragma GCC unroll 8
+        for (int v = 0; v < N; v++) rows[a * N + v] += product[v];
+    }
+}
+
+// E's quartic terms into M3 (single precision, N row vectors): for each
+// pair a <= b, the block over c, d >= b; row a gets q_b S' q, row b gets
+// q_a S' q, and entry (a, b) the sum over c <= d of q_c q_d times the
+// coefficient, q^T S' q / 2. Row a's share stays in registers over b.
+template <int N>
+__attribute__((always_inline)) inline void addCubicStiffness(int r, const float* q, const float* W,
+                                                             const FloatMask* masks, const FloatMask* ones,
+                                                             float* M) {
+    const Floats* Q = reinterpret_cast<const Floats*>(q);
+    Floats* rows = reinterpret_cast<Floats*>(M);
+    for (int a = 0; a < r; a++) {
+        Floats rowA[N] = {};
+        for (int b = a; b < r; b++) {
+            Floats product[N] = {}, all = {};
+            addBlockFrom<0, N>(b / kLanes, r, b, q, masks, q[a] * q[b] / 2, W, rows, product);
+#pragma GCC unroll 8
+            for (int v = 0; v < N; v++) {
+                rowA[v] += product[v] * q[b];
+                rows[b * N + v] += product[v] * q[a];
+                all += product[v] * Q[v];
+            }
+            all = inEveryLane(all) * 0.5f;
+#pragma GCC unroll 8
+            for (int v = 0; v < N; v++) rowA[v] += keep(all, ones[b * N + v]);
+        }
+#pragma GCC unroll 8
+        for (int v = 0; v < N; v++) rows[a * N + v] += rowA[v];
+    }
+}
+
+template <int N>
+__attribute__((always_inline)) inline void addStiffnessOfWidth(int r, const double* q, const float* qSingle,
+                                                               const double* V, const float* W,
+                                                               const DoubleMask* doubleMasks,
+                                                               const FloatMask* floatMasks,
+                                                               const FloatMask* floatOnes, double* M2,
+                                                               float* M3) {
+    std::memset(M2, 0, sizeof(Doubles) * 2 * N * r);
+    std::memset(M3, 0, sizeof(Floats) * N * r);
+    addQuadraticStiffness<2 * N>(r, q, V, doubleMasks, M2);
+    addCubicStiffness<N>(r, qSingle, W, floatMasks, floatOnes, M3);
+}
+
+// Rows of `vectors` float vectors, 1 ... 4.
+HAPTICSIM_WIDEST_VECTORS
+void addStiffness(int vectors, int r, const double* q, const float* qSingle, const double* V, const float* W,
+                  const DoubleMask* doubleMasks, const FloatMask* floatMasks, const FloatMask* floatOnes,
+                  double* M2, float* M3) {
+    switch (vectors) {
+        case 1:
+            return addStiffnessOfWidth<1>(r, q, qSingle, V, W, doubleMasks, floatMasks, floatOnes, M2, M3);
+        case 2:
+            return addStiffnessOfWidth<2>(r, q, qSingle, V, W, doubleMasks, floatMasks, floatOnes, M2, M3);
+        case 3:
+            return addStiffnessOfWidth<3>(r, q, qSingle, V, W, doubleMasks, floatMasks, floatOnes, M2, M3);
+        default:
+            return addStiffnessOfWidth<4>(r, q, qSingle, V, W, doubleMasks, floatMasks, floatOnes, M2, M3);
+    }
+}
+
+// How many times the sorted tuple u holds u[p], and the rest of it.
+int takeOne(const int* u, int n, int p, int* rest) {
+    int count = 0, k = 0;
+    for (int i = 0; i < n; i++) {
+        count += u[i] == u[p];
+        if (i != p) rest[k++] = u[i];
+    }
+    return count;
+}
+
+// The coefficient of f_{u[p]} that E's monomial u (sorted, of degree 3 or 4)
+// gives, over u[p]'s multiplicity in u.
+double perFactor(const CubicPolynomialForces& f, const int* u, int n, int p) {
+    int rest[3];
+    const int count = takeOne(u, n, p, rest), r = f.r();
+    const double c = n == 3 ? f.quadratic()[std::size_t(u[p]) * numPairs(r) + pairIndex(rest[0], rest[1], r)]
+                            : f.cubic()[std::size_t(u[p]) * numTriples(r) +
+                                        tripleIndex(rest[0], rest[1], rest[2], r)];
+    return c / count;
+}
+
+// Visits E's monomials of degree n (3 or 4), sorted tuples in order.
+template <class Visit>
+void forEachMonomial(int r, int n, Visit&& visit) {
+    int u[4] = {0, 0, 0, 0};
+    while (true) {
+        visit(static_cast<const int*>(u));
+        int i = n - 1;
+        while (i >= 0 && u[i] == r - 1) i--;
+        if (i < 0) return;
+        u[i]++;
+        for (int k = i + 1; k < n; k++) u[k] = u[i];
+    }
+}
+
+double largest(const std::vector<double>& v) {
+    double m = 0;
+    for (double x : v) m = std::max(m, std::abs(x));
+    return m;
+}
+
+constexpr double kGradientTolerance = 1e-9;
+
+// For each column t, a row of `width` lanes with the lanes of columns
+// t ... r - 1 set, or of column t alone.
+template <class Mask>
+std::vector<Mask, CacheLineAllocator<Mask>> columnMasks(int r, int width, bool alone) {
+    std::vector<Mask, CacheLineAllocator<Mask>> masks(std::size_t(r) * width);
+    for (int t = 0; t < r; t++)
+        for (int k = t; k < (alone ? t + 1 : r); k++) masks[std::size_t(t) * width + k] = -1;
+    return masks;
+}
+
+}  // namespace
+
+bool GradientPolynomialForceModel::canModel(const CubicPolynomialForces& cubic) {
+    return cubic.r() <= kMaxModes && isGradient(cubic);
+}
+
+bool GradientPolynomialForceModel::isGradient(const CubicPolynomialForces& cubic) {
+    const int r = cubic.r();
+    const std::vector<double>& A = cubic.linear();
+    const double linearTolerance = kGradientTolerance * largest(A);
+    for (int i = 0; i < r; i++)
+        for (int j = i + 1; j < r; j++)
+            if (std::abs(A[std::size_t(i) * r + j] - A[std::size_t(j) * r + i]) > linearTolerance) return false;
+    bool gradient = true;
+    for (int n : {3, 4}) {
+        const double tolerance = kGradientTolerance * largest(n == 3 ? cubic.quadratic() : cubic.cubic());
+        forEachMonomial(r, n, [&](const int* u) {
+            const double first = perFactor(cubic, u, n, 0);
+            for (int p = 1; p < n; p++)
+                if (u[p] != u[p - 1] && std::abs(perFactor(cubic, u, n, p) - first) > tolerance)
+                    gradient = false;
+        });
+    }
+    return gradient;
+}
+
+GradientPolynomialForceModel::GradientPolynomialForceModel(CubicPolynomialForces& cubic,
+                                                           StiffnessPolynomial& stiffness)
+    : PolynomialForceModel(cubic, stiffness), width_((cubic.r() + kLanes - 1) / kLanes * kLanes),
+      linear_(std::size_t(r()) * width_), doubleMasks_(columnMasks<std::int64_t>(r(), width_, false)),
+      floatMasks_(columnMasks<std::int32_t>(r(), width_, false)),
+      floatOnes_(columnMasks<std::int32_t>(r(), width_, true)), q_(width_), qSingle_(width_),
+      quadraticStiffness_(std::size_t(r()) * width_), cubicStiffness_(std::size_t(r()) * width_) {
+    const int n = r();
+    if (n > kMaxModes) {
+        std::fprintf(stderr, "Error: the gradient force model takes at most %d modes, not %d.\n", kMaxModes, n);
+        std::exit(1);
+    }
+    for (int i = 0; i < n; i++)
+        std::copy_n(&cubic.linear()[std::size_t(i) * n], n, &linear_[std::size_t(i) * width_]);
+    // The blocks of E's cubic and quartic coefficients (see the kernel).
+    auto energy = [&](int a, int b, int c, int d, int degree) {
+        const int u[4] = {a, b, std::min(c, d), std::max(c, d)};
+        return perFactor(cubic, degree == 3 ? u + 1 : u, degree, 0) * (c == d ? 2 : 1);
+    };
+    for (int a = 0; a < n; a++)
+        for (int c = a; c < n; c++)
+            for (int d = a; d < n; d++) cubicEnergy_.push_back(energy(0, a, c, d, 3));
+    cubicEnergy_.resize(cubicEnergy_.size() + width_);
+    for (int a = 0; a < n; a++)
+        for (int b = a; b < n; b++)
+            for (int c = b; c < n; c++)
+                for (int d = b; d < n; d++) quarticEnergy_.push_back(static_cast<float>(energy(a, b, c, d, 4)));
+    quarticEnergy_.resize(quarticEnergy_.size() + width_);
+}
+
+void GradientPolynomialForceModel::computeForcesAndStiffness(const double* q, double* f, double* K) {
+    const int n = r();
+    for (int i = 0; i < n; i++) {
+        q_[i] = q[i];
+        qSingle_[i] = static_cast<float>(q[i]);
+    }
+    addStiffness(width_ / kLanes, n, q_.data(), qSingle_.data(), cubicEnergy_.data(), quarticEnergy_.data(),
+                 reinterpret_cast<const DoubleMask*>(doubleMasks_.data()),
+                 reinterpret_cast<const FloatMask*>(floatMasks_.data()),
+                 reinterpret_cast<const FloatMask*>(floatOnes_.data()), quadraticStiffness_.data(),
+                 cubicStiffness_.data());
+    // K = A + K2 + K3 with Kn = Mn + Mn^T, A's upper triangle mirrored like
+    // the other models'; f = A q + K2 q / 2 + K3 q / 3.
+    std::fill_n(f, n, 0.0);
+    for (int i = 0; i < n; i++)
+        for (int j = i; j < n; j++) {
+            const std::size_t ij = std::size_t(i) * width_ + j, ji = std::size_t(j) * width_ + i;
+            const double quadratic = quadraticStiffness_[ij] + quadraticStiffness_[ji];
+            const double cubic = double(cubicStiffness_[ij]) + double(cubicStiffness_[ji]);
+            K[i * n + j] = K[j * n + i] = linear_[ij] + quadratic + cubic;
+            const double weight = linear_[ij] + quadratic / 2 + cubic / 3;
+            f[i] += weight * q[j];
+            if (j != i) f[j] += weight * q[i];
+        }
+}
