@@ -26,12 +26,32 @@ typedef std::int64_t DoubleMask __attribute__((vector_size(kDoubleLanes * sizeof
 // so the whole file is covered).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// The sum of a vector's lanes, in every lane.
-__attribute__((always_inline)) inline Floats inEveryLane(Floats v) {
-    v += __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
-    v += __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
-    v += __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-    return v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+// Sixteen sums of lanes at once: lane k of the result is the sum of the
+// lanes of v[kReversed[k]] (k's four bits reversed), by adding halves of
+// pairs of vectors, then quarters, eighths and single lanes.
+constexpr int kReversed[kLanes] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+
+__attribute__((always_inline)) inline Floats laneSums(const Floats* v) {
+    Floats halves[8], quarters[4], eighths[2];
+    for (int i = 0; i < 8; i++)
+        halves[i] = __builtin_shufflevector(v[2 * i], v[2 * i + 1], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20,
+                                            21, 22, 23) +
+                    __builtin_shufflevector(v[2 * i], v[2 * i + 1], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27,
+                                            28, 29, 30, 31);
+    for (int i = 0; i < 4; i++)
+        quarters[i] = __builtin_shufflevector(halves[2 * i], halves[2 * i + 1], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9,
+                                              10, 11, 24, 25, 26, 27) +
+                      __builtin_shufflevector(halves[2 * i], halves[2 * i + 1], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13,
+                                              14, 15, 28, 29, 30, 31);
+    for (int i = 0; i < 2; i++)
+        eighths[i] = __builtin_shufflevector(quarters[2 * i], quarters[2 * i + 1], 0, 1, 16, 17, 4, 5, 20, 21, 8,
+                                             9, 24, 25, 12, 13, 28, 29) +
+                     __builtin_shufflevector(quarters[2 * i], quarters[2 * i + 1], 2, 3, 18, 19, 6, 7, 22, 23, 10,
+                                             11, 26, 27, 14, 15, 30, 31);
+    return __builtin_shufflevector(eighths[0], eighths[1], 0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14,
+                                   30) +
+           __builtin_shufflevector(eighths[0], eighths[1], 1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15,
+                                   31);
 }
 
 // The vector and mask types of a scalar, by name (a type passed as a template
@@ -133,27 +153,33 @@ __attribute__((always_inline)) inline void addQuadraticStiffness(int r, const do
 // E's quartic terms into M3 (single precision, N row vectors): for each
 // pair a <= b, the block over c, d >= b; row a gets q_b S' q, row b gets
 // q_a S' q, and entry (a, b) the sum over c <= d of q_c q_d times the
-// coefficient, q^T S' q / 2. Row a's share stays in registers over b.
+// coefficient, q^T S' q / 2. Row a's share stays in registers over b; the
+// entries (a, b) of one vector of columns are summed together at its end.
 template <int N>
 __attribute__((always_inline)) inline void addCubicStiffness(int r, const float* q, const float* W,
-                                                             const FloatMask* masks, const FloatMask* ones,
-                                                             float* M) {
+                                                             const FloatMask* masks, float* M) {
     const Floats* Q = reinterpret_cast<const Floats*>(q);
     Floats* rows = reinterpret_cast<Floats*>(M);
     for (int a = 0; a < r; a++) {
         Floats rowA[N] = {};
-        for (int b = a; b < r; b++) {
-            Floats product[N] = {}, all = {};
-            addBlockFrom<0, N>(b / kLanes, r, b, q, masks, q[a] * q[b] / 2, W, rows, product);
+        for (int s = a / kLanes; s < N; s++) {
+            Floats entries[kLanes] = {};
+            const int end = std::min(r, (s + 1) * kLanes);
+            for (int b = std::max(a, s * kLanes); b < end; b++) {
+                Floats product[N] = {}, all = {};
+                addBlockFrom<0, N>(b / kLanes, r, b, q, masks, q[a] * q[b] / 2, W, rows, product);
 #pragma GCC unroll 8
-            for (int v = 0; v < N; v++) {
-                rowA[v] += product[v] * q[b];
-                rows[b * N + v] += product[v] * q[a];
-                all += product[v] * Q[v];
+                for (int v = 0; v < N; v++) {
+                    rowA[v] += product[v] * q[b];
+                    rows[b * N + v] += product[v] * q[a];
+                    all += product[v] * Q[v];
+                }
+                entries[kReversed[b % kLanes]] = all;
             }
-            all = inEveryLane(all) * 0.5f;
+            const Floats sums = laneSums(entries) * 0.5f;
 #pragma GCC unroll 8
-            for (int v = 0; v < N; v++) rowA[v] += keep(all, ones[b * N + v]);
+            for (int v = 0; v < N; v++)
+                if (v == s) rowA[v] += sums;
         }
 #pragma GCC unroll 8
         for (int v = 0; v < N; v++) rows[a * N + v] += rowA[v];
@@ -164,29 +190,27 @@ template <int N>
 __attribute__((always_inline)) inline void addStiffnessOfWidth(int r, const double* q, const float* qSingle,
                                                                const double* V, const float* W,
                                                                const DoubleMask* doubleMasks,
-                                                               const FloatMask* floatMasks,
-                                                               const FloatMask* floatOnes, double* M2,
+                                                               const FloatMask* floatMasks, double* M2,
                                                                float* M3) {
     std::memset(M2, 0, sizeof(Doubles) * 2 * N * r);
     std::memset(M3, 0, sizeof(Floats) * N * r);
     addQuadraticStiffness<2 * N>(r, q, V, doubleMasks, M2);
-    addCubicStiffness<N>(r, qSingle, W, floatMasks, floatOnes, M3);
+    addCubicStiffness<N>(r, qSingle, W, floatMasks, M3);
 }
 
 // Rows of `vectors` float vectors, 1 ... 4.
 HAPTICSIM_WIDEST_VECTORS
 void addStiffness(int vectors, int r, const double* q, const float* qSingle, const double* V, const float* W,
-                  const DoubleMask* doubleMasks, const FloatMask* floatMasks, const FloatMask* floatOnes,
-                  double* M2, float* M3) {
+                  const DoubleMask* doubleMasks, const FloatMask* floatMasks, double* M2, float* M3) {
     switch (vectors) {
         case 1:
-            return addStiffnessOfWidth<1>(r, q, qSingle, V, W, doubleMasks, floatMasks, floatOnes, M2, M3);
+            return addStiffnessOfWidth<1>(r, q, qSingle, V, W, doubleMasks, floatMasks, M2, M3);
         case 2:
-            return addStiffnessOfWidth<2>(r, q, qSingle, V, W, doubleMasks, floatMasks, floatOnes, M2, M3);
+            return addStiffnessOfWidth<2>(r, q, qSingle, V, W, doubleMasks, floatMasks, M2, M3);
         case 3:
-            return addStiffnessOfWidth<3>(r, q, qSingle, V, W, doubleMasks, floatMasks, floatOnes, M2, M3);
+            return addStiffnessOfWidth<3>(r, q, qSingle, V, W, doubleMasks, floatMasks, M2, M3);
         default:
-            return addStiffnessOfWidth<4>(r, q, qSingle, V, W, doubleMasks, floatMasks, floatOnes, M2, M3);
+            return addStiffnessOfWidth<4>(r, q, qSingle, V, W, doubleMasks, floatMasks, M2, M3);
     }
 }
 
@@ -234,12 +258,12 @@ double largest(const std::vector<double>& v) {
 constexpr double kGradientTolerance = 1e-9;
 
 // For each column t, a row of `width` lanes with the lanes of columns
-// t ... r - 1 set, or of column t alone.
+// t ... r - 1 set.
 template <class Mask>
-std::vector<Mask, CacheLineAllocator<Mask>> columnMasks(int r, int width, bool alone) {
+std::vector<Mask, CacheLineAllocator<Mask>> columnMasks(int r, int width) {
     std::vector<Mask, CacheLineAllocator<Mask>> masks(std::size_t(r) * width);
     for (int t = 0; t < r; t++)
-        for (int k = t; k < (alone ? t + 1 : r); k++) masks[std::size_t(t) * width + k] = -1;
+        for (int k = t; k < r; k++) masks[std::size_t(t) * width + k] = -1;
     return masks;
 }
 
@@ -272,9 +296,8 @@ bool GradientPolynomialForceModel::isGradient(const CubicPolynomialForces& cubic
 GradientPolynomialForceModel::GradientPolynomialForceModel(CubicPolynomialForces& cubic,
                                                            StiffnessPolynomial& stiffness)
     : PolynomialForceModel(cubic, stiffness), width_((cubic.r() + kLanes - 1) / kLanes * kLanes),
-      linear_(std::size_t(r()) * width_), doubleMasks_(columnMasks<std::int64_t>(r(), width_, false)),
-      floatMasks_(columnMasks<std::int32_t>(r(), width_, false)),
-      floatOnes_(columnMasks<std::int32_t>(r(), width_, true)), q_(width_), qSingle_(width_),
+      linear_(std::size_t(r()) * width_), doubleMasks_(columnMasks<std::int64_t>(r(), width_)),
+      floatMasks_(columnMasks<std::int32_t>(r(), width_)), q_(width_), qSingle_(width_),
       quadraticStiffness_(std::size_t(r()) * width_), cubicStiffness_(std::size_t(r()) * width_) {
     const int n = r();
     if (n > kMaxModes) {
@@ -307,8 +330,7 @@ void GradientPolynomialForceModel::computeForcesAndStiffness(const double* q, do
     }
     addStiffness(width_ / kLanes, n, q_.data(), qSingle_.data(), cubicEnergy_.data(), quarticEnergy_.data(),
                  reinterpret_cast<const DoubleMask*>(doubleMasks_.data()),
-                 reinterpret_cast<const FloatMask*>(floatMasks_.data()),
-                 reinterpret_cast<const FloatMask*>(floatOnes_.data()), quadraticStiffness_.data(),
+                 reinterpret_cast<const FloatMask*>(floatMasks_.data()), quadraticStiffness_.data(),
                  cubicStiffness_.data());
     // K = A + K2 + K3 with Kn = Mn + Mn^T, A's upper triangle mirrored like
     // the other models'; f = A q + K2 q / 2 + K3 q / 3.

@@ -59,10 +59,9 @@ private:
     // at its column.
     Array<double> cubicEnergy_;
     Array<float> quarticEnergy_;
-    // For each column t, a row of lane masks: columns t ... r - 1 set
-    // (masks), column t alone set (ones).
+    // For each column t, a row of lane masks with columns t ... r - 1 set.
     Array<std::int64_t> doubleMasks_;
-    Array<std::int32_t> floatMasks_, floatOnes_;
+    Array<std::int32_t> floatMasks_;
     // Scratch: q padded with zeros, in double and single precision; the
     // upper triangles of K2 and K3 (r rows of width_).
     Array<double> q_;
