@@ -150,40 +150,86 @@ __attribute__((always_inline)) inline void addQuadraticStiffness(int r, const do
     }
 }
 
-// E's quartic terms into M3 (single precision, N row vectors): for each
-// pair a <= b, the block over c, d >= b; row a gets q_b S' q, row b gets
-// q_a S' q, and entry (a, b) the sum over c <= d of q_c q_d times the
-// coefficient, q^T S' q / 2. Row a's share stays in registers over b; the
-// entries (a, b) of one vector of columns are summed together at its end.
+// How many pairs (a, b) of one b the quartic kernel takes together, for
+// rows of N vectors: their products stay in registers.
+constexpr int pairsTogether(int N) { return kLanes / N; }
+
+// E's quartic terms into M3 (single precision, N row vectors), for one b
+// whose columns start in vector S: the blocks of the pairs (a, b), a <= b,
+// over c, d >= b, stored so that for each group of pairsTogether(N) pairs
+// and each c the pairs' rows of c follow each other. Then the sum over c of
+// q_c S'(c, :) (each pair's S' q) and the sum over the pairs of
+// q_a S'(c, :) (row c's share) both stay in registers. Row a gets q_b S' q,
+// row b gets q_a S' q, and entry (b, a) the sum over c <= d of q_c q_d times
+// the coefficient, q^T S' q / 2, for sixteen a at a time.
+template <int S, int N>
+__attribute__((always_inline)) inline void addPairsOfB(int r, int b, const float* q, const FloatMask* masks,
+                                                       const float*& W, Floats* M) {
+    constexpr int T = pairsTogether(N);
+    const Floats* Q = reinterpret_cast<const Floats*>(q);
+    FloatMask columns[N];
+#pragma GCC unroll 8
+    for (int v = S; v < N; v++) columns[v] = masks[b * N + v];
+    const int length = r - b;
+    Floats entries[kLanes] = {};
+    for (int first = 0; first <= b; first += T) {
+        const int count = std::min(T, b + 1 - first);
+        Floats products[T][N] = {};
+        for (int c = b; c < r; c++) {
+            Floats share[N] = {};
+#pragma GCC unroll 16
+            for (int k = 0; k < T; k++)
+                if (k < count) {
+                    const Floats* row = reinterpret_cast<const Floats*>(W - b);
+#pragma GCC unroll 8
+                    for (int v = S; v < N; v++) {
+                        const Floats x = keep(row[v], columns[v]);
+                        products[k][v] += x * q[c];
+                        share[v] += x * q[first + k];
+                    }
+                    W += length;
+                }
+#pragma GCC unroll 8
+            for (int v = S; v < N; v++) M[c * N + v] += share[v] * (q[b] / 2);
+        }
+        Floats rowB[N] = {};
+#pragma GCC unroll 16
+        for (int k = 0; k < T; k++)
+            if (k < count) {
+                const int a = first + k;
+                Floats all = {};
+#pragma GCC unroll 8
+                for (int v = S; v < N; v++) {
+                    M[a * N + v] += products[k][v] * q[b];
+                    rowB[v] += products[k][v] * q[a];
+                    all += products[k][v] * Q[v];
+                }
+                entries[kReversed[a % kLanes]] = all;
+                if (a % kLanes == kLanes - 1 || a == b) {
+                    M[b * N + a / kLanes] += laneSums(entries) * 0.5f;
+                    for (Floats& e : entries) e = Floats{};
+                }
+            }
+#pragma GCC unroll 8
+        for (int v = S; v < N; v++) M[b * N + v] += rowB[v];
+    }
+}
+
+// addPairsOfB for b's first vector of columns, b / lanes.
+template <int S, int N>
+__attribute__((always_inline)) inline void addPairsOfBFrom(int first, int r, int b, const float* q,
+                                                           const FloatMask* masks, const float*& W, Floats* M) {
+    if (first == S)
+        addPairsOfB<S, N>(r, b, q, masks, W, M);
+    else if constexpr (S + 1 < N)
+        addPairsOfBFrom<S + 1, N>(first, r, b, q, masks, W, M);
+}
+
 template <int N>
 __attribute__((always_inline)) inline void addCubicStiffness(int r, const float* q, const float* W,
                                                              const FloatMask* masks, float* M) {
-    const Floats* Q = reinterpret_cast<const Floats*>(q);
-    Floats* rows = reinterpret_cast<Floats*>(M);
-    for (int a = 0; a < r; a++) {
-        Floats rowA[N] = {};
-        for (int s = a / kLanes; s < N; s++) {
-            Floats entries[kLanes] = {};
-            const int end = std::min(r, (s + 1) * kLanes);
-            for (int b = std::max(a, s * kLanes); b < end; b++) {
-                Floats product[N] = {}, all = {};
-                addBlockFrom<0, N>(b / kLanes, r, b, q, masks, q[a] * q[b] / 2, W, rows, product);
-#pragma GCC unroll 8
-                for (int v = 0; v < N; v++) {
-                    rowA[v] += product[v] * q[b];
-                    rows[b * N + v] += product[v] * q[a];
-                    all += product[v] * Q[v];
-                }
-                entries[kReversed[b % kLanes]] = all;
-            }
-            const Floats sums = laneSums(entries) * 0.5f;
-#pragma GCC unroll 8
-            for (int v = 0; v < N; v++)
-                if (v == s) rowA[v] += sums;
-        }
-#pragma GCC unroll 8
-        for (int v = 0; v < N; v++) rows[a * N + v] += rowA[v];
-    }
+    for (int b = 0; b < r; b++)
+        addPairsOfBFrom<0, N>(b / kLanes, r, b, q, masks, W, reinterpret_cast<Floats*>(M));
 }
 
 template <int N>
@@ -315,10 +361,12 @@ GradientPolynomialForceModel::GradientPolynomialForceModel(CubicPolynomialForces
         for (int c = a; c < n; c++)
             for (int d = a; d < n; d++) cubicEnergy_.push_back(energy(0, a, c, d, 3));
     cubicEnergy_.resize(cubicEnergy_.size() + width_);
-    for (int a = 0; a < n; a++)
-        for (int b = a; b < n; b++)
+    const int together = pairsTogether(width_ / kLanes);
+    for (int b = 0; b < n; b++)
+        for (int first = 0; first <= b; first += together)
             for (int c = b; c < n; c++)
-                for (int d = b; d < n; d++) quarticEnergy_.push_back(static_cast<float>(energy(a, b, c, d, 4)));
+                for (int a = first; a < std::min(first + together, b + 1); a++)
+                    for (int d = b; d < n; d++) quarticEnergy_.push_back(static_cast<float>(energy(a, b, c, d, 4)));
     quarticEnergy_.resize(quarticEnergy_.size() + width_);
 }
 
