@@ -26,6 +26,10 @@ inline constexpr double kNewmarkGamma = 0.5;
 // The fused force model is the faster one from r = 10, the fewest modes the
 // benchmarks measure (r = 20: half the plain model's step).
 inline constexpr int kFusedForceModelFromModes = 10;
+// The gradient force model, for an energy's gradient, is the faster one
+// from about r = 28 (r = 30: 12.0 against 12.5 us; r = 20: 5.5 against
+// 5.2 us, its rows of 32 floats a third empty).
+inline constexpr int kGradientForceModelFromModes = 28;
 
 // The camera: its turn (rad) per unit of its turn operations, and the
 // clipping distances as multiples of its radius.

@@ -54,114 +54,87 @@ __attribute__((always_inline)) inline Floats laneSums(const Floats* v) {
                                    31);
 }
 
-// The vector and mask types of a scalar, by name (a type passed as a template
-// argument would lose its alignment attribute).
-template <class Scalar>
-struct VectorOf;
-template <>
-struct VectorOf<float> {
-    using Vector = Floats;
-    using Mask = FloatMask;
-};
-template <>
-struct VectorOf<double> {
-    using Vector = Doubles;
-    using Mask = DoubleMask;
-};
-
 // x with only the lanes of `mask` kept.
 __attribute__((always_inline)) inline Floats keep(Floats x, FloatMask mask) { return Floats(FloatMask(x) & mask); }
 __attribute__((always_inline)) inline Doubles keep(Doubles x, DoubleMask mask) {
     return Doubles(DoubleMask(x) & mask);
 }
 
-// K is summed as M + M^T, so that each monomial of E contributes, for each
-// way of picking two of its factors (i, j), the product of the other factors
-// to M(i, j), in either triangle (on the diagonal, M + M^T doubles it, as the
-// second derivative does).
-//
-// The coefficients come in symmetric blocks: for a prefix of factors (a for
-// E's cubic terms, a <= b for its quartic ones) and the last prefix factor
-// t, the matrix S(c, d) = E's coefficient of prefix * q_c * q_d over
-// t <= c, d < r, both triangles stored and the diagonal doubled (S'). With
-// it the picks among (c, d) give scale * S'(c, :) to row c of M, scale being
-// half the prefix's product, and the picks of one prefix factor with c or d
-// give that factor's row the weighted S' q. Row vectors are read from
-// column t's vector on (S, a constant, so every vector index is known when
-// compiled and the sums stay in registers), the columns before t and from
-// r on masked off.
-template <int S, int N, class Scalar>
-__attribute__((always_inline)) inline void addBlock(int r, int t, const Scalar* q,
-                                                    const typename VectorOf<Scalar>::Mask* masks, Scalar scale,
-                                                    const Scalar*& coefficients,
-                                                    typename VectorOf<Scalar>::Vector* M,
-                                                    typename VectorOf<Scalar>::Vector (&product)[N]) {
-    using Vector = typename VectorOf<Scalar>::Vector;
-    using Mask = typename VectorOf<Scalar>::Mask;
-    Mask columns[N];
-    Vector even[N] = {}, odd[N] = {};
-#pragma GCC unroll 8
-    for (int v = S; v < N; v++) columns[v] = masks[t * N + v];
-    const int length = r - t;
-    auto addRow = [&](int c, Vector(&sums)[N]) {
-        const Vector* row = reinterpret_cast<const Vector*>(coefficients - t);
-#pragma GCC unroll 8
-        for (int v = S; v < N; v++) {
-            const Vector x = keep(row[v], columns[v]);
-            sums[v] += x * q[c];
-            M[c * N + v] += x * scale;
-        }
-        coefficients += length;
-    };
-    int c = t;
-    for (; c + 1 < r; c += 2) {
-        addRow(c, even);
-        addRow(c + 1, odd);
-    }
-    if (c < r) addRow(c, even);
-#pragma GCC unroll 8
-    for (int v = S; v < N; v++) product[v] = even[v] + odd[v];
-}
-
-// addBlock for the block's first vector of columns, t / lanes.
-template <int S, int N, class Scalar>
-__attribute__((always_inline)) inline void addBlockFrom(int first, int r, int t, const Scalar* q,
-                                                        const typename VectorOf<Scalar>::Mask* masks,
-                                                        Scalar scale, const Scalar*& coefficients,
-                                                        typename VectorOf<Scalar>::Vector* M,
-                                                        typename VectorOf<Scalar>::Vector (&product)[N]) {
+// Calls work.template operator()<S>() with S = first, 0 <= first < N: the
+// kernels' rows start at a column's vector known when compiled, so that
+// every vector index is a constant and their sums stay in registers. The
+// lambdas are inlined by force: a lambda is a function of its own, which
+// the vector-width clones do not cover.
+template <int S, int N, class Work>
+__attribute__((always_inline)) inline void fromVector(int first, Work&& work) {
     if (first == S)
-        addBlock<S, N>(r, t, q, masks, scale, coefficients, M, product);
+        work.template operator()<S>();
     else if constexpr (S + 1 < N)
-        addBlockFrom<S + 1, N>(first, r, t, q, masks, scale, coefficients, M, product);
+        fromVector<S + 1, N>(first, work);
 }
 
-// E's cubic terms into M2 (double precision, N row vectors): for each a,
-// the block over b, c >= a; row a gets S' q.
+// K is summed as M + M^T, so that each monomial of E contributes, for each
+// way of picking two of its factors (i, j), the product of the other
+// factors to M(i, j), in either triangle (on the diagonal, M + M^T doubles
+// it, as the second derivative does). A row of M is N vectors.
+//
+// E's coefficients come in symmetric blocks: for the factors a (E's cubic
+// terms) or a <= b (its quartic ones) and the last of them, t, the matrix
+// S(c, d) = the coefficient of those factors times q_c q_d over t <= c, d,
+// both triangles stored and the diagonal doubled (S'). Then the picks among
+// (c, d) give row c of M the row S'(c, :) times half the other factors'
+// product, and the picks of one of the other factors with c or d give that
+// factor's row S' q times the rest of them. A block row is read as whole
+// vectors from column t's on, the columns before t and from r on masked off
+// (masks[t * N + v]).
+
+// E's cubic terms into M2 (double precision): for each a, the block over
+// b, c >= a: row b gets S'(b, :) q_a / 2, row a gets S' q.
 template <int N>
 __attribute__((always_inline)) inline void addQuadraticStiffness(int r, const double* q, const double* V,
-                                                                 const DoubleMask* masks, double* M) {
-    Doubles* rows = reinterpret_cast<Doubles*>(M);
-    for (int a = 0; a < r; a++) {
-        Doubles product[N] = {};
-        addBlockFrom<0, N>(a / kDoubleLanes, r, a, q, masks, q[a] / 2, V, rows, product);
+                                                                 const DoubleMask* masks, double* M2) {
+    Doubles* M = reinterpret_cast<Doubles*>(M2);
+    for (int a = 0; a < r; a++)
+        fromVector<0, N>(a / kDoubleLanes, [&]<int S>() __attribute__((always_inline)) {
+            DoubleMask columns[N];
+            Doubles even[N] = {}, odd[N] = {};
 #pragma GCC unroll 8
-        for (int v = 0; v < N; v++) rows[a * N + v] += product[v];
-    }
+            for (int v = S; v < N; v++) columns[v] = masks[a * N + v];
+            const double scale = q[a] / 2;
+            auto addRow = [&](int b, Doubles(&product)[N]) __attribute__((always_inline)) {
+                const Doubles* row = reinterpret_cast<const Doubles*>(V - a);
+#pragma GCC unroll 8
+                for (int v = S; v < N; v++) {
+                    const Doubles x = keep(row[v], columns[v]);
+                    product[v] += x * q[b];
+                    M[b * N + v] += x * scale;
+                }
+                V += r - a;
+            };
+            // Two partial products, so that the additions do not wait on
+            // each other.
+            int b = a;
+            for (; b + 1 < r; b += 2) {
+                addRow(b, even);
+                addRow(b + 1, odd);
+            }
+            if (b < r) addRow(b, even);
+#pragma GCC unroll 8
+            for (int v = S; v < N; v++) M[a * N + v] += even[v] + odd[v];
+        });
 }
 
 // How many pairs (a, b) of one b the quartic kernel takes together, for
 // rows of N vectors: their products stay in registers.
 constexpr int pairsTogether(int N) { return kLanes / N; }
 
-// E's quartic terms into M3 (single precision, N row vectors), for one b
-// whose columns start in vector S: the blocks of the pairs (a, b), a <= b,
-// over c, d >= b, stored so that for each group of pairsTogether(N) pairs
-// and each c the pairs' rows of c follow each other. Then the sum over c of
-// q_c S'(c, :) (each pair's S' q) and the sum over the pairs of
-// q_a S'(c, :) (row c's share) both stay in registers. Row a gets q_b S' q,
-// row b gets q_a S' q, and entry (b, a) the sum over c <= d of q_c q_d times
-// the coefficient, q^T S' q / 2, for sixteen a at a time.
+// E's quartic terms into M3 (single precision), for one b whose columns
+// start in vector S: the blocks of the pairs (a, b), a <= b, over c, d >= b,
+// stored so that for each group of pairsTogether(N) pairs and each c the
+// pairs' rows of c follow each other. Then both each pair's S' q (summed
+// over c) and row c's share, S'(c, :) q_a q_b / 2 summed over the pairs,
+// stay in registers. Row a gets S' q q_b, row b gets S' q q_a, and entry
+// (b, a) the picks of a and b, q^T S' q / 2, for sixteen a at a time.
 template <int S, int N>
 __attribute__((always_inline)) inline void addPairsOfB(int r, int b, const float* q, const FloatMask* masks,
                                                        const float*& W, Floats* M) {
@@ -215,21 +188,14 @@ __attribute__((always_inline)) inline void addPairsOfB(int r, int b, const float
     }
 }
 
-// addPairsOfB for b's first vector of columns, b / lanes.
-template <int S, int N>
-__attribute__((always_inline)) inline void addPairsOfBFrom(int first, int r, int b, const float* q,
-                                                           const FloatMask* masks, const float*& W, Floats* M) {
-    if (first == S)
-        addPairsOfB<S, N>(r, b, q, masks, W, M);
-    else if constexpr (S + 1 < N)
-        addPairsOfBFrom<S + 1, N>(first, r, b, q, masks, W, M);
-}
-
 template <int N>
 __attribute__((always_inline)) inline void addCubicStiffness(int r, const float* q, const float* W,
-                                                             const FloatMask* masks, float* M) {
+                                                             const FloatMask* masks, float* M3) {
     for (int b = 0; b < r; b++)
-        addPairsOfBFrom<0, N>(b / kLanes, r, b, q, masks, W, reinterpret_cast<Floats*>(M));
+        fromVector<0, N>(b / kLanes,
+                         [&]<int S>() __attribute__((always_inline)) {
+                             addPairsOfB<S, N>(r, b, q, masks, W, reinterpret_cast<Floats*>(M3));
+                         });
 }
 
 template <int N>

@@ -1,13 +1,15 @@
 #pragma once
 // A force model for the polynomials that are the gradient of an energy, as
-// an elastic material's are: f = dE/dq with E a quartic polynomial in q.
-// Then K is E's second derivative, and every coefficient of E stands for
-// up to four coefficients of f (one per variable it contains), so the model
-// keeps each of E's coefficients once: for r = 30 the quartic terms are
-// 40920 numbers, 160 kB in single precision, against the fused model's
-// 0.6 MB of f's cubic coefficients. What a step reads then stays in a
-// core's L2 beside the contact stage's data, and comes back quickly when it
-// does not.
+// an elastic material's are: f = dE/dq with E a quartic polynomial in q, and
+// K is E's second derivative. Each coefficient of E stands for up to four
+// coefficients of f (one per variable it contains), so the model keeps E's
+// instead: for each pair a <= b the symmetric block of E's quartic
+// coefficients over the last two factors c, d >= b, both triangles stored
+// (r = 30: 300 kB in single precision), and likewise for each a the block of
+// its cubic ones (74 kB in double), against the fused model's 760 kB. The
+// blocks make every sum a vertical one, over whole vectors of a row, and
+// what a step reads is half as much when the contact stage has pushed it
+// out of the core's cache.
 //
 // K is summed from E's coefficients and f follows from K: each part of f
 // is homogeneous, so f = A q + K2(q) q / 2 + K3(q) q / 3. The quartic terms
@@ -53,17 +55,16 @@ private:
     int width_;  // r rounded up to kLanes
     // A, r rows of width_ (zero beyond r).
     Array<double> linear_;
-    // E's cubic coefficients, triples (a, b, c) in order, and its quartic
-    // ones, quadruples (a, b, c, d) in order; each with a row of zeros before
-    // and after, so that a run can be read as whole rows of width_ starting
-    // at its column.
+    // E's cubic and quartic coefficients in the kernel's blocks (see the
+    // source), each array followed by a row of zeros, so that a block row
+    // can be read as whole vectors.
     Array<double> cubicEnergy_;
     Array<float> quarticEnergy_;
     // For each column t, a row of lane masks with columns t ... r - 1 set.
     Array<std::int64_t> doubleMasks_;
     Array<std::int32_t> floatMasks_;
-    // Scratch: q padded with zeros, in double and single precision; the
-    // upper triangles of K2 and K3 (r rows of width_).
+    // Scratch: q padded with zeros, in double and single precision; M2 and
+    // M3, whose sums with their transposes are K2 and K3 (r rows of width_).
     Array<double> q_;
     Array<float> qSingle_;
     Array<double> quadraticStiffness_;

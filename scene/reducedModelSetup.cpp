@@ -24,7 +24,7 @@ void buildReducedModel(int r, const char* polynomialPath, const char* modesPath,
         m.stiffness = std::make_unique<StiffnessPolynomial>(*m.cubic);
         // An elastic material's polynomial is a gradient, which the smaller
         // tables of the gradient model need; the fused model takes any.
-        if (r >= tuning::kFusedForceModelFromModes && GradientPolynomialForceModel::canModel(*m.cubic))
+        if (r >= tuning::kGradientForceModelFromModes && GradientPolynomialForceModel::canModel(*m.cubic))
             m.forceModel = std::make_unique<GradientPolynomialForceModel>(*m.cubic, *m.stiffness);
         else if (r >= tuning::kFusedForceModelFromModes)
             m.forceModel = std::make_unique<FusedPolynomialForceModel>(*m.cubic, *m.stiffness);

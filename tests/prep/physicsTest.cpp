@@ -12,6 +12,7 @@
 #include "prep/reducedPolynomial.h"
 #include "prep/shapeMeshing.h"
 #include "reduced/cubicPolynomialForces.h"
+#include "reduced/gradientPolynomialForceModel.h"
 #include "reduced/stiffnessPolynomial.h"
 #include "support/tempDir.h"
 
@@ -128,6 +129,9 @@ TEST(ReducedPolynomial, MatchesTheProjectedElementForcesAtRandomCoordinates) {
         TempDir dir;
         const double scale = 1.0 / 9.0;
         CubicPolynomialForces cubic = writtenPolynomial(bar, scale, dir);
+        // The forces are the elastic energy's gradient, which the scenes'
+        // gradient force model needs.
+        EXPECT_TRUE(GradientPolynomialForceModel::isGradient(cubic)) << derivatives << " derivatives";
         std::mt19937 random(7);
         std::normal_distribution<double> normal;
         // Mass-normalised modes of a half-kilogram bar: the largest q moves

@@ -151,12 +151,15 @@ TEST(GradientPolynomialForceModel, OneModeGivesTheDerivative) {
 
 // Arbitrary coefficients are refused, and so is a gradient with a single
 // coefficient of any block moved by more than the tolerance; rounding at
-// the level of a double-precision file is not.
+// the level of a double-precision file is not. Too many modes are refused.
 TEST(GradientPolynomialForceModel, TellsAGradientFromOtherPolynomials) {
     EXPECT_FALSE(GradientPolynomialForceModel::isGradient(arbitraryPolynomial(6, 3)));
     const int r = 6;
     const CubicPolynomialForces gradient = randomConservativePolynomial(r, 4);
-    EXPECT_TRUE(GradientPolynomialForceModel::isGradient(gradient));
+    EXPECT_TRUE(GradientPolynomialForceModel::canModel(gradient));
+    // Past the modes whose sums fit in registers, the fused model takes it.
+    EXPECT_FALSE(GradientPolynomialForceModel::canModel(
+        randomConservativePolynomial(GradientPolynomialForceModel::kMaxModes + 1, 4)));
     struct Case {
         const char* block;
         std::size_t index;  // an off-diagonal or mixed coefficient
