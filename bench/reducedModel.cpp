@@ -1,6 +1,7 @@
 // The reduced model's servo-rate work: one implicit Newmark step with the
-// cubic polynomial force model (plain and fused) and, as the same-run peer,
-// the step written plainly with Eigen; and the step's parts; r = 10 ... 60.
+// cubic polynomial force model (plain, fused and gradient) and, as the
+// same-run peer, the step written plainly with Eigen; and the step's parts;
+// r = 10 ... 60.
 // "median_us" is the median of the individually timed calls.
 
 #include "eigenNewmarkStep.h"

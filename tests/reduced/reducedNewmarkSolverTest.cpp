@@ -1,4 +1,5 @@
 #include "reduced/fusedPolynomialForceModel.h"
+#include "reduced/gradientPolynomialForceModel.h"
 #include "reduced/reducedNewmarkSolver.h"
 #include "polynomialFixture.h"
 #include "support/allocationCounter.h"
@@ -266,8 +267,10 @@ TEST(ReducedNewmarkSolver, AStepAllocatesNothing) {
     const int r = 8;
     ForceModel f(randomConservativePolynomial(r, 9));
     FusedPolynomialForceModel fused(f.cubic, f.stiffness);
+    GradientPolynomialForceModel gradient(f.cubic, f.stiffness);
     const std::vector<double> M = identity(r), F(r, 1e4);
-    for (PolynomialForceModel* model : {&f.forces, static_cast<PolynomialForceModel*>(&fused)})
+    for (PolynomialForceModel* model : {&f.forces, static_cast<PolynomialForceModel*>(&fused),
+                                        static_cast<PolynomialForceModel*>(&gradient)})
         for (int which : {0, 1, 2}) {
             const long beforeConstruction = allocationsOnThisThread();
             ReducedNewmarkSolver solver(r, 0.001, M.data(), model, which, 0, 0, 3, 0, 0.25, 0.5);
@@ -275,7 +278,8 @@ TEST(ReducedNewmarkSolver, AStepAllocatesNothing) {
             solver.applyExternalForces(F.data());
             const long before = allocationsOnThisThread();
             for (int step = 0; step < 10; step++) ASSERT_EQ(solver.advanceTimestep(), 0);
-            EXPECT_EQ(allocationsOnThisThread(), before) << "solver " << which << (model == &fused ? " fused" : "");
+            EXPECT_EQ(allocationsOnThisThread(), before)
+                << "solver " << which << (model == &fused ? " fused" : model == &gradient ? " gradient" : "");
         }
 }
 
