@@ -124,19 +124,6 @@ TEST(StiffnessPolynomial, PrintsItsProgressPerRow) {
 
 // --- the polynomial file ---------------------------------------------------
 
-namespace {
-
-std::string polynomialFile(const std::vector<std::int32_t>& header, const CubicPolynomialForces& p) {
-    std::string bytes(reinterpret_cast<const char*>(header.data()), header.size() * 4);
-    for (const auto* block : {&p.linear(), &p.quadratic(), &p.cubic()})
-        bytes.append(reinterpret_cast<const char*>(block->data()), block->size() * sizeof(double));
-    return bytes;
-}
-
-std::vector<std::int32_t> headerOf(int r) { return {r, r, numPairs(r), numTriples(r)}; }
-
-}  // namespace
-
 TEST(CubicPolynomialFile, LoadsWhatWasWritten) {
     TempDir dir;
     CubicPolynomialForces original = randomConservativePolynomial(3, 2);

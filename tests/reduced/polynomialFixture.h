@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,18 @@ inline CubicPolynomialForces randomConservativePolynomial(int r, unsigned seed,
             }
     return CubicPolynomialForces(r, std::move(A), std::move(B), std::move(C));
 }
+
+// The bytes of a cubic polynomial file: the header as given, then the three
+// coefficient blocks.
+inline std::string polynomialFile(const std::vector<std::int32_t>& header, const CubicPolynomialForces& p) {
+    std::string bytes(reinterpret_cast<const char*>(header.data()), header.size() * 4);
+    for (const auto* block : {&p.linear(), &p.quadratic(), &p.cubic()})
+        bytes.append(reinterpret_cast<const char*>(block->data()), block->size() * sizeof(double));
+    return bytes;
+}
+
+// The header a file of r modes should have.
+inline std::vector<std::int32_t> headerOf(int r) { return {r, r, numPairs(r), numTriples(r)}; }
 
 // The polynomial, its stiffness and the force model over both.
 struct PolynomialModel {

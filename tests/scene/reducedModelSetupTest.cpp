@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,18 +13,6 @@
 #include "tests/reduced/polynomialFixture.h"
 
 namespace {
-
-// The cubic polynomial file: r, the three counts, the three blocks.
-std::string writePolynomial(const TempDir& dir, const CubicPolynomialForces& p) {
-    const std::string path = dir.file("model.cubic");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const std::int32_t header[4] = {p.r(), p.r(), numPairs(p.r()), numTriples(p.r())};
-    std::fwrite(header, sizeof header, 1, file);
-    for (const std::vector<double>* block : {&p.linear(), &p.quadratic(), &p.cubic()})
-        std::fwrite(block->data(), sizeof(double), block->size(), file);
-    std::fclose(file);
-    return path;
-}
 
 template <class Model>
 bool uses(const ReducedModel& m) {
@@ -52,7 +37,8 @@ TEST(ReducedModelSetup, GivesAGradientTheGradientModel) {
     };
     for (const Case c : {Case{&gradient, true}, Case{&other, false}, Case{&small, false}}) {
         TempDir dir;
-        const std::string path = writePolynomial(dir, *c.polynomial);
+        const std::string path =
+            dir.write("model.cubic", polynomialFile(headerOf(c.polynomial->r()), *c.polynomial));
         ReducedModel m;
         captureStdout([&] { buildReducedModel(c.polynomial->r(), path.c_str(), "modes.U", 1.0, 0.01, 1.0, m); });
         EXPECT_EQ(uses<GradientPolynomialForceModel>(m), c.gradientModel) << c.polynomial->r();
