@@ -80,6 +80,13 @@ int readDistanceFieldHeader(std::FILE* file, DistanceFieldFileHeader& header) {
     return 0;
 }
 
+int readDistanceFieldHeader(const char* path, DistanceFieldFileHeader& header) {
+    if (!isRegularFile(path))
+        return 1;
+    FileHandle file(std::fopen(path, "rb"));
+    return file ? readDistanceFieldHeader(file.get(), header) : 1;
+}
+
 bool distanceFieldSizeMatches(std::FILE* file, const char* path, const DistanceFieldFileHeader& header) {
     if (header.resolution < 1 || header.resolution > kMaxResolution) {
         std::printf("Error: distance field file %s has an invalid resolution (%d).\n", path, header.resolution);

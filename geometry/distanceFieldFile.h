@@ -30,6 +30,9 @@ std::size_t firstNonFinite(const std::vector<float>& values);
 
 // Reads the header; 0 on success, 1 when the file is shorter than a header.
 int readDistanceFieldHeader(std::FILE* file, DistanceFieldFileHeader& header);
+// The same from a path, printing nothing; 1 as well when the path is not a
+// regular file or cannot be opened.
+int readDistanceFieldHeader(const char* path, DistanceFieldFileHeader& header);
 
 // True when the resolution is usable and the file holds exactly the bytes
 // the header announces; otherwise prints why (naming `path`).

@@ -1,6 +1,7 @@
 #pragma once
 // Loads a distance field file whose kind is not known beforehand: first as
-// a plain DistanceGrid, then, if that is refused, as a ClosestPointGrid.
+// a plain DistanceGrid, then, if that is refused and the header names the
+// closest-point kind, as a ClosestPointGrid.
 
 #include <memory>
 

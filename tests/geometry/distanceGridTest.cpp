@@ -5,6 +5,7 @@
 
 #include "geometry/closestPointGrid.h"
 #include "geometry/distanceGrid.h"
+#include "geometry/loadDistanceGrid.h"
 #include "support/captureStdout.h"
 #include "support/tempDir.h"
 #include "fieldFixtures.h"
@@ -59,12 +60,13 @@ TEST(DistanceGridLoadFailure, ClosestPointFileIsRefusedAndLoadsAsClosestPointGri
         points.insert(points.end(), {double(v), 10.0 + v, 20.0 + v});
     for (std::int32_t precision : {-1, 0}) {
         const std::string path = dir.write("c.dist", fieldFileBytes(precision, -1, 1, kMin, kMax, values, points));
-        // The retry that a caller not knowing the kind performs.
-        std::unique_ptr<DistanceGrid> grid = std::make_unique<DistanceGrid>();
-        ASSERT_EQ(grid->load(path.c_str()), 1);
-        grid = std::make_unique<ClosestPointGrid>();
-        ASSERT_EQ(grid->load(path.c_str()), 0);
-        const auto& closest = static_cast<const ClosestPointGrid&>(*grid);
+        EXPECT_EQ(DistanceGrid().load(path.c_str()), 1);
+        // The retry that a caller not knowing the kind performs, silently.
+        std::unique_ptr<DistanceGrid> grid;
+        EXPECT_EQ(captureStdout([&] { grid = loadDistanceGridOfEitherKind(path.c_str()); }), "");
+        const auto* closestGrid = dynamic_cast<const ClosestPointGrid*>(grid.get());
+        ASSERT_NE(closestGrid, nullptr);
+        const ClosestPointGrid& closest = *closestGrid;
         EXPECT_EQ(grid->value(1, 1, 1), static_cast<float>(values[7]));
         EXPECT_EQ(closest.closestPoint(1, 1, 1)[0], 7.0f);
         EXPECT_EQ(closest.closestPoint(1, 1, 1)[1], 17.0f);
@@ -87,16 +89,15 @@ std::vector<double> withValue(std::vector<double> v, std::size_t i, double value
     return v;
 }
 
-TEST(DistanceGridLoadFailure, InconsistentFilesAreRefused) {
-    TempDir dir;
-    const std::vector<double> values = sampleVertices(2, kMin, kMax, linearField);
+struct BadFile {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<BadFile> inconsistentFiles(const std::vector<double>& values) {
     const std::string good = fieldFileBytes(-2, 2, 2, kMin, kMax, values);
     const std::string goodDouble = fieldFileBytes(0, 2, 2, kMin, kMax, values);
-    struct Case {
-        const char* name;
-        std::string bytes;
-    };
-    const Case cases[] = {
+    return {
         {"empty", ""},
         {"headerCut", good.substr(0, 40)},
         {"lastValueCut", good.substr(0, good.size() - 1)},
@@ -117,10 +118,15 @@ TEST(DistanceGridLoadFailure, InconsistentFilesAreRefused) {
         {"closestPointNotANumber",
          fieldFileBytes(-2, -2, 2, kMin, kMax, values, withValue(std::vector<double>(81, 0.0), 40, std::nan("")))},
     };
+}
+
+TEST(DistanceGridLoadFailure, InconsistentFilesAreRefused) {
+    TempDir dir;
+    const std::vector<double> values = sampleVertices(2, kMin, kMax, linearField);
     DistanceGrid grid;
-    ASSERT_EQ(grid.load(dir.write("good.dist", good).c_str()), 0);
+    ASSERT_EQ(grid.load(dir.write("good.dist", fieldFileBytes(-2, 2, 2, kMin, kMax, values)).c_str()), 0);
     ClosestPointGrid closest;
-    for (const Case& c : cases) {
+    for (const BadFile& c : inconsistentFiles(values)) {
         const std::string path = dir.write(std::string(c.name) + ".dist", c.bytes);
         std::string out = captureStdout([&] {
             EXPECT_EQ(grid.load(path.c_str()), 1) << c.name;
@@ -148,6 +154,27 @@ TEST(DistanceGridLoadFailure, PathsThatAreNotRegularFilesAreRefused) {
         DistanceGrid grid;
         std::string out = captureStdout([&] { EXPECT_EQ(grid.load(path.c_str()), 1); });
         EXPECT_EQ(out, "Error: " + path + " is not a regular file.\n");
+    }
+}
+
+// A file neither kind can load is reported once, not once per kind tried.
+TEST(DistanceGridLoadFailure, EitherKindReportsAFailureOnce) {
+    TempDir dir;
+    std::vector<std::string> paths = {dir.path().string(), "/dev/zero", dir.file("missing.dist")};
+    for (const BadFile& c : inconsistentFiles(sampleVertices(2, kMin, kMax, linearField)))
+        paths.push_back(dir.write(std::string(c.name) + ".dist", c.bytes));
+    for (const std::string& path : paths) {
+        std::unique_ptr<DistanceGrid> grid;
+        const std::string out = captureStdout([&] { grid = loadDistanceGridOfEitherKind(path.c_str()); });
+        EXPECT_EQ(grid, nullptr) << path;
+        // What the one reading of the file's own kind prints (the closest-point
+        // cases say so in their names).
+        std::string single;
+        if (path.find("closestPoint") == std::string::npos)
+            single = captureStdout([&] { DistanceGrid().load(path.c_str()); });
+        else
+            single = captureStdout([&] { ClosestPointGrid().load(path.c_str()); });
+        EXPECT_EQ(out, single) << path;
     }
 }
 

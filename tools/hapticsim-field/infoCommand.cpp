@@ -25,11 +25,7 @@ int infoCommand(int argc, char** argv) {
         return 1;
     // The grid keeps no record of the file's precision; its header does.
     DistanceFieldFileHeader header;
-    std::FILE* file = std::fopen(path, "rb");
-    const bool headerRead = file && readDistanceFieldHeader(file, header) == 0;
-    if (file)
-        std::fclose(file);
-    if (!headerRead) {
+    if (readDistanceFieldHeader(path, header) != 0) {
         std::printf("Error loading the distance field from %s.\n", path);
         return 1;
     }
