@@ -4,16 +4,14 @@
 #include "geometry/distanceFieldFile.h"
 
 std::unique_ptr<DistanceGrid> loadDistanceGridOfEitherKind(const char* path) {
-    std::unique_ptr<DistanceGrid> grid = std::make_unique<DistanceGrid>();
-    if (grid->load(path) == 0)
-        return grid;
-    // Only a file of the other kind is worth a second reading: any other
-    // failure has been reported, and the second reading would report it again.
+    // The header names the kind, so the file is read once, by the grid of
+    // its kind; a header that cannot be read is left to the plain grid to
+    // report.
     DistanceFieldFileHeader header;
-    if (readDistanceFieldHeader(path, header) != 0 || !header.closestPointKind)
+    const bool closestPoints = readDistanceFieldHeader(path, header) == 0 && header.closestPointKind;
+    std::unique_ptr<DistanceGrid> grid =
+        closestPoints ? std::make_unique<ClosestPointGrid>() : std::make_unique<DistanceGrid>();
+    if (grid->load(path) != 0)
         return nullptr;
-    grid = std::make_unique<ClosestPointGrid>();
-    if (grid->load(path) == 0)
-        return grid;
-    return nullptr;
+    return grid;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Loads a distance field file whose kind is not known beforehand: first as
-// a plain DistanceGrid, then, if that is refused and the header names the
-// closest-point kind, as a ClosestPointGrid.
+// Loads a distance field file whose kind is not known beforehand: as a
+// ClosestPointGrid when its header names that kind, else as a plain
+// DistanceGrid.
 
 #include <memory>
 
